@@ -1,0 +1,5 @@
+#include "forms/form_about_box.h"
+
+TFormAboutBox* FormAboutBox = nullptr;
+
+TFormAboutBox::TFormAboutBox() {}

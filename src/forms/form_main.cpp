@@ -1,0 +1,213 @@
+#include "forms/form_main.h"
+
+#include <QHeaderView>
+
+#include "core/format_catalogue.h"
+#include "core/lame_options.h"
+#include "core/paths.h"
+#include "forms/product_links.h"
+#include "platform/mixer.h"
+#include "platform/wavein.h"
+#include "toolkit/application.h"
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+QLabel* PlaceLabel(QWidget* parent, const QRect& place) {
+  auto* label = new QLabel(parent);
+  label->setGeometry(place);
+  return label;
+}
+}  // namespace
+
+TFormMain::TFormMain() {
+  BuildLayout();
+  ConnectHandlers();
+  FDefaultDir.clear();
+  FLameOptions.clear();
+  FTrackNo = 0;
+  FState = tsIdle;
+  FPlayer = new TMyMediaPlayer();
+}
+
+TFormMain::~TFormMain() { delete FPlayer; }
+
+void TFormMain::BuildLayout() {
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setWindowTitle(QString::fromStdString(Application->Title));
+  setFixedSize(520, 330);
+
+  ImageTitle = PlaceLabel(this, {0, 0, 520, 40});
+
+  TbrMainControl = new TToolBar(this, {52, 52}, TToolBar::Flow::Row, 0);
+  TbrMainControl->setGeometry(12, 52, 401, 55);
+  TbnRecord = TbrMainControl->AddButton(0);
+  TbnPause = TbrMainControl->AddButton(1);
+  TbnStop = TbrMainControl->AddButton(2);
+  TbnPlay = TbrMainControl->AddButton(3);
+  TbnSep1 = TbrMainControl->AddSeparator(11);
+  TbnSetting = TbrMainControl->AddButton(4);
+  TbnMP3Option = TbrMainControl->AddButton(5);
+  TbnSep2 = TbrMainControl->AddSeparator(11);
+  TbnWaveToMp3 = TbrMainControl->AddButton(6);
+
+  LvwSoundFile = new QTreeWidget(this);
+  LvwSoundFile->setGeometry(10, 110, 403, 109);
+  LvwSoundFile->setHeaderHidden(true);
+  LvwSoundFile->setRootIsDecorated(false);
+  LvwSoundFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  LvwSoundFile->setSelectionMode(QAbstractItemView::SingleSelection);
+  LvwSoundFile->header()->setMinimumSectionSize(1);
+  LvwSoundFile->header()->setStretchLastSection(false);
+  LvwSoundFile->setColumnCount(0);
+
+  TbrFileControl = new TToolBar(this, {80, 30}, TToolBar::Flow::Column, 2);
+  TbrFileControl->setGeometry(424, 114, 88, 98);
+  TbnSave = TbrFileControl->AddButton(0);
+  TbnRemove = TbrFileControl->AddButton(1);
+  TbnConvert = TbrFileControl->AddButton(2);
+
+  PnlInfo = new QFrame(this);
+  PnlInfo->setGeometry(10, 224, 403, 55);
+  PnlInfo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  LblTrack = PlaceLabel(PnlInfo, {8, 12, 63, 15});
+  LblTime = PlaceLabel(PnlInfo, {8, 32, 99, 19});
+  LblChannels = PlaceLabel(PnlInfo, {130, 12, 67, 19});
+  LblSampleBit = PlaceLabel(PnlInfo, {130, 32, 67, 19});
+  LblSampleRate = PlaceLabel(PnlInfo, {196, 32, 87, 19});
+  LblStatus = PlaceLabel(PnlInfo, {254, 10, 105, 19});
+  LblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  LblSize = PlaceLabel(PnlInfo, {293, 32, 95, 19});
+  LblRun = PlaceLabel(PnlInfo, {360, 6, 20, 16});
+  LblRun->setText(". . .");
+  LblRun->adjustSize();
+  ProgressBarVol = new QProgressBar(PnlInfo);
+  ProgressBarVol->setGeometry(390, 6, 7, 43);
+  ProgressBarVol->setOrientation(Qt::Vertical);
+  ProgressBarVol->setTextVisible(false);
+  ProgressBarVol->setRange(0, 100);
+  ProgressBarVol->setValue(0);
+
+  TbrExit = new TToolBar(this, {52, 52}, TToolBar::Flow::Column, 2);
+  TbrExit->setGeometry(448, 216, 60, 112);
+  TbnMinimize = TbrExit->AddButton(7);
+  TbnExit = TbrExit->AddButton(8);
+
+  TbrHelp = new TToolBar(this, {80, 30}, TToolBar::Flow::Row, 1);
+  TbrHelp->setGeometry(253, 290, 164, 34);
+  TbnAbout = TbrHelp->AddButton(4);
+  TbnHelp = TbrHelp->AddButton(6);
+
+  LblMail = PlaceLabel(this, {10, 300, 41, 16});
+  LblWeb = PlaceLabel(this, {102, 300, 43, 16});
+  for (QLabel* link : {LblMail, LblWeb}) link->setCursor(Qt::PointingHandCursor);
+
+  TimerMedia = new QTimer(this);
+  TimerMedia->setInterval(1000);
+  TimerProgressBar = new QTimer(this);
+  TimerProgressBar->setInterval(100);
+}
+
+void TFormMain::ConnectHandlers() {
+  const auto click = [this](TToolButton* button, void (TFormMain::*handler)(QObject*)) {
+    connect(button, &QToolButton::clicked, this, [this, button, handler] { (this->*handler)(button); });
+  };
+  click(TbnRecord, &TFormMain::TbnRecordClick);
+  click(TbnPause, &TFormMain::TbnPauseClick);
+  click(TbnStop, &TFormMain::TbnStopClick);
+  click(TbnPlay, &TFormMain::TbnPlayClick);
+  click(TbnSetting, &TFormMain::TbnSettingClick);
+  click(TbnMP3Option, &TFormMain::TbnMP3OptionClick);
+  click(TbnWaveToMp3, &TFormMain::TbnWaveToMp3Click);
+  click(TbnSave, &TFormMain::TbnSaveClick);
+  click(TbnRemove, &TFormMain::TbnRemoveClick);
+  click(TbnConvert, &TFormMain::TbnConvertClick);
+  click(TbnMinimize, &TFormMain::TbnMinimizeClick);
+  click(TbnExit, &TFormMain::TbnExitClick);
+  click(TbnAbout, &TFormMain::TbnAboutClick);
+  click(TbnHelp, &TFormMain::TbnHelpClick);
+  connect(TimerMedia, &QTimer::timeout, this, [this] { TimerMediaTimer(TimerMedia); });
+  connect(TimerProgressBar, &QTimer::timeout, this, [this] { TimerProgressBarTimer(TimerProgressBar); });
+}
+
+void TFormMain::FormCreate(QObject*) {
+  // 1
+  TbnPause->setEnabled(false);
+  TbnStop->setEnabled(false);
+  // 2, 3
+  LblTrack->setText("New Track");
+  LblTime->setText("00:00:00");
+  LblStatus->setText("Ready");
+  LblRun->setVisible(false);
+  // 4: the list's columns hold a row's number, duration, file name and folder
+  LvwSoundFile->setSelectionBehavior(QAbstractItemView::SelectRows);
+  LvwSoundFile->setColumnCount(4);
+  const int widths[] = {20, 60, 100, 190};
+  for (int column = 0; column < 4; ++column) LvwSoundFile->setColumnWidth(column, widths[column]);
+  // 5
+  TbnRecord->SetHint("Record");
+  TbnPause->SetHint("Pause");
+  TbnStop->SetHint("Stop");
+  TbnPlay->SetHint("Play");
+  TbnSetting->SetHint("Settings");
+  TbnMP3Option->SetHint("MP3 Option");
+  TbnWaveToMp3->SetHint("Wav to Mp3");
+  TbnSave->SetHint("Save sound file as ...");
+  TbnRemove->SetHint("Remove selected file");
+  TbnConvert->SetHint("Convert to MP3");
+  TbnMinimize->SetHint("Minimize");
+  TbnExit->SetHint("Exit");
+  TbnAbout->SetHint("About Orvellis");
+  TbnHelp->SetHint("Help");
+  // 6
+  LblWeb->setText("Home Page");
+  LblMail->setText("Supprot Mail");
+  LblWeb->setToolTip(kHomePageUrl);
+  LblMail->setToolTip(kSupportMailAddress);
+  // 7
+  ProgressBarVol->setVisible(false);
+  // 8
+  FMp3BitRate = 128;
+  FMp3Mode = 1;
+  FMp3Optimization = 2;
+  FLameOptions = BuildLameOptions(128, 1, 2);
+  // 9: a mixer device is taken as the presence of a sound card
+  if (mixerGetNumDevs() >= 1) {
+    FDeviceId = 0;
+  } else {
+    Application->MessageBox(
+        "There is no sound card device on your computer, or the sound card device driver isn't installed properly!",
+        "Orvellis", MB_OK);
+    FDeviceId = -1;
+  }
+  // 10
+  if (FDeviceId < 0) {
+    FChannels = FBitsPerSample = FSampleRate = 0;
+    LblChannels->setText("");
+    LblSampleBit->setText("");
+    LblSampleRate->setText("");
+    TbnRecord->setEnabled(false);
+    TbnPlay->setEnabled(false);
+  } else {
+    WAVEINCAPSA caps{};
+    // A device whose capabilities cannot be read offers no format of its own: the default applies.
+    if (waveInGetDevCapsA(static_cast<UINT>(FDeviceId), &caps, sizeof caps) != MMSYSERR_NOERROR) caps.dwFormats = 0;
+    FFormatFlag = BestFormatFlag(caps.dwFormats);
+    DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
+    LblChannels->setText(QString::fromStdString(ChannelsText(FChannels)));
+    LblSampleBit->setText(QString::fromStdString(SampleBitText(FBitsPerSample)));
+    LblSampleRate->setText(QString::fromStdString(SampleRateText(FSampleRate)));
+  }
+  // 11, 12, 13
+  FConvertToMp3 = false;
+  FDefaultDir = ExtractFilePath(Application->ExeName());
+  LblSize->setText("");
+}
+
+void TFormMain::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case MM_MCINOTIFY: OnMciNotify(message); break;
+    case MM_WIM_DATA: OnWimData(message); break;
+    default: TForm::Dispatch(message); break;
+  }
+}

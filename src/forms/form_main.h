@@ -1,0 +1,116 @@
+#pragma once
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdint>
+#include <string>
+
+#include "core/transport_state.h"
+#include "engine/my_media_player.h"
+#include "toolkit/form.h"
+#include "toolkit/tool_bar.h"
+
+// The recorder's borderless main window: transport, the list of this run's recordings, the
+// status panel and the chrome. It owns the engine and every setting of the program.
+class TFormMain : public TForm {
+ public:
+  TFormMain();
+  ~TFormMain() override;
+
+  void DoCreate() override { FormCreate(this); }
+
+  // Components
+  QLabel* ImageTitle;
+  TToolBar* TbrMainControl;
+  TToolButton* TbnRecord;
+  TToolButton* TbnPause;
+  TToolButton* TbnStop;
+  TToolButton* TbnPlay;
+  QWidget* TbnSep1;
+  TToolButton* TbnSetting;
+  TToolButton* TbnMP3Option;
+  QWidget* TbnSep2;
+  TToolButton* TbnWaveToMp3;
+  QTreeWidget* LvwSoundFile;
+  TToolBar* TbrFileControl;
+  TToolButton* TbnSave;
+  TToolButton* TbnRemove;
+  TToolButton* TbnConvert;
+  QFrame* PnlInfo;
+  QLabel* LblStatus;
+  QLabel* LblChannels;
+  QLabel* LblSampleBit;
+  QLabel* LblSampleRate;
+  QLabel* LblTrack;
+  QLabel* LblTime;
+  QLabel* LblRun;
+  QLabel* LblSize;
+  QProgressBar* ProgressBarVol;
+  QTimer* TimerMedia;
+  QTimer* TimerProgressBar;
+  QLabel* LblWeb;
+  QLabel* LblMail;
+  TToolBar* TbrExit;
+  TToolButton* TbnMinimize;
+  TToolButton* TbnExit;
+  TToolBar* TbrHelp;
+  TToolButton* TbnAbout;
+  TToolButton* TbnHelp;
+
+  // Event handlers
+  void TbnRecordClick(QObject* sender);
+  void TbnStopClick(QObject* sender);
+  void FormCreate(QObject* sender);
+  void TbnPauseClick(QObject* sender);
+  void TbnPlayClick(QObject* sender);
+  void TimerMediaTimer(QObject* sender);
+  void TbnExitClick(QObject* sender);
+  void TbnSettingClick(QObject* sender);
+  void ImageTitleMouseMove(QObject* sender, Qt::MouseButtons shift, int x, int y);
+  void LblWebMouseEnter(QObject* sender);
+  void LblWebMouseLeave(QObject* sender);
+  void LblMailMouseEnter(QObject* sender);
+  void LblMailMouseLeave(QObject* sender);
+  void TbnMinimizeClick(QObject* sender);
+  void TbnSaveClick(QObject* sender);
+  void TbnRemoveClick(QObject* sender);
+  void TbnConvertClick(QObject* sender);
+  void TbnMP3OptionClick(QObject* sender);
+  void TimerProgressBarTimer(QObject* sender);
+  void TbnWaveToMp3Click(QObject* sender);
+  void LblWebClick(QObject* sender);
+  void LblMailClick(QObject* sender);
+  void TbnAboutClick(QObject* sender);
+  void TbnHelpClick(QObject* sender);
+
+  // Window messages reached through Dispatch
+  void OnWimData(TMessage& message);
+  void OnMciNotify(TMessage& message);
+
+  // State, public so that the dialogs reach it through FormMain as they always have
+  int32_t FTrackNo = 0;
+  TransportState FState = tsIdle;
+  TMyMediaPlayer* FPlayer = nullptr;
+  uint32_t FFormatFlag = 0;
+  int32_t FChannels = 0;
+  int32_t FBitsPerSample = 0;
+  int32_t FSampleRate = 0;
+  bool FConvertToMp3 = false;
+  std::string FDefaultDir;
+  int32_t FDeviceId = 0;
+  int32_t FMp3BitRate = 0;
+  int32_t FMp3Mode = 0;
+  int32_t FMp3Optimization = 0;
+  std::string FLameOptions;
+
+ protected:
+  void Dispatch(TMessage& message) override;
+
+ private:
+  void BuildLayout();
+  void ConnectHandlers();
+};
+
+extern TFormMain* FormMain;

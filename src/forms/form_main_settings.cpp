@@ -1,0 +1,3 @@
+#include "forms/form_main.h"
+
+void TFormMain::TbnSettingClick(QObject*) {}

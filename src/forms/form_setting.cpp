@@ -1,0 +1,5 @@
+#include "forms/form_setting.h"
+
+TFormSetting* FormSetting = nullptr;
+
+TFormSetting::TFormSetting() {}

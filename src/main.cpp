@@ -1,0 +1,26 @@
+// Start-up: the application object, the four forms in their order, the message loop.
+#include "forms/form_about_box.h"
+#include "forms/form_main.h"
+#include "forms/form_mp3_option.h"
+#include "forms/form_setting.h"
+#include "platform/alsa/alsa_sound_card.h"
+#include "toolkit/application.h"
+
+int main(int argc, char** argv) {
+  TQtApplication qtApplication(argc, argv);  // arguments are not the recorder's: none are read
+  InstallAlsaSoundCard();
+  try {
+    Application->Initialize();
+    Application->CreateForm(FormMain);
+    Application->CreateForm(FormSetting);
+    Application->CreateForm(FormMP3Option);
+    Application->CreateForm(FormAboutBox);
+    Application->Run();
+  } catch (const Exception& error) {
+    Application->ShowException(error);
+  } catch (...) {
+    Application->ShowException(Exception(""));
+  }
+  Application->DestroyForms();
+  return 0;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The wave-in capture service: devices, buffers handed to the device and handed back, position,
+// error texts. The installed driver (ALSA for the product, the virtual card for tests) does the work.
+#include "platform/mm_types.h"
+
+struct HWAVEIN__;
+using HWAVEIN = HWAVEIN__*;
+
+constexpr UINT WAVE_MAPPER = static_cast<UINT>(-1);
+constexpr DWORD CALLBACK_WINDOW = 0x10000;
+constexpr WORD WAVE_FORMAT_PCM = 1;
+
+constexpr DWORD WHDR_DONE = 0x1;
+constexpr DWORD WHDR_PREPARED = 0x2;
+constexpr DWORD WHDR_INQUEUE = 0x10;
+
+constexpr UINT TIME_MS = 0x1;
+constexpr UINT TIME_SAMPLES = 0x2;
+constexpr UINT TIME_BYTES = 0x4;
+
+constexpr UINT MAXERRORLENGTH = 256;
+
+#pragma pack(push, 1)
+struct WAVEFORMATEX {
+  WORD wFormatTag;
+  WORD nChannels;
+  DWORD nSamplesPerSec;
+  DWORD nAvgBytesPerSec;
+  WORD nBlockAlign;
+  WORD wBitsPerSample;
+  WORD cbSize;
+};
+#pragma pack(pop)
+static_assert(sizeof(WAVEFORMATEX) == 18);
+
+struct WAVEHDR {
+  char* lpData;
+  DWORD dwBufferLength;
+  DWORD dwBytesRecorded;
+  DWORD_PTR dwUser;
+  DWORD dwFlags;
+  DWORD dwLoops;
+  WAVEHDR* lpNext;
+  DWORD_PTR reserved;
+};
+
+struct WAVEINCAPSA {
+  WORD wMid;
+  WORD wPid;
+  UINT vDriverVersion;
+  char szPname[32];
+  DWORD dwFormats;
+  WORD wChannels;
+  WORD wReserved1;
+};
+static_assert(sizeof(WAVEINCAPSA) == 48);
+
+struct MMTIME {
+  UINT wType;
+  union {
+    DWORD ms;
+    DWORD sample;
+    DWORD cb;
+    DWORD ticks;
+    struct {
+      BYTE hour, min, sec, frame, fps, dummy, pad[2];
+    } smpte;
+  } u;
+};
+static_assert(sizeof(MMTIME) == 12);
+
+UINT waveInGetNumDevs();
+MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA* caps, UINT size);
+MMRESULT waveInOpen(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                    DWORD_PTR instance, DWORD flags);
+MMRESULT waveInPrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size);
+MMRESULT waveInUnprepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size);
+MMRESULT waveInAddBuffer(HWAVEIN handle, WAVEHDR* header, UINT size);
+MMRESULT waveInStart(HWAVEIN handle);
+MMRESULT waveInStop(HWAVEIN handle);
+MMRESULT waveInReset(HWAVEIN handle);
+MMRESULT waveInClose(HWAVEIN handle);
+MMRESULT waveInGetPosition(HWAVEIN handle, MMTIME* time, UINT size);
+MMRESULT waveInGetErrorTextA(MMRESULT error, char* text, UINT size);
+
+class WaveInDriver {
+ public:
+  virtual ~WaveInDriver() = default;
+  virtual UINT GetNumDevs() = 0;
+  virtual MMRESULT GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) = 0;
+  virtual MMRESULT Open(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                        DWORD_PTR instance, DWORD flags) = 0;
+  virtual MMRESULT PrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) = 0;
+  virtual MMRESULT UnprepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) = 0;
+  virtual MMRESULT AddBuffer(HWAVEIN handle, WAVEHDR* header, UINT size) = 0;
+  virtual MMRESULT Start(HWAVEIN handle) = 0;
+  virtual MMRESULT Stop(HWAVEIN handle) = 0;
+  virtual MMRESULT Reset(HWAVEIN handle) = 0;
+  virtual MMRESULT Close(HWAVEIN handle) = 0;
+  virtual MMRESULT GetPosition(HWAVEIN handle, MMTIME* time, UINT size) = 0;
+  virtual MMRESULT GetErrorText(MMRESULT error, char* text, UINT size) = 0;
+};
+
+// The driver behind the functions above; not owned. With none installed every call fails with
+// MMSYSERR_NODRIVER and there are no devices.
+void InstallWaveInDriver(WaveInDriver* driver);

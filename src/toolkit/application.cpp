@@ -1,0 +1,92 @@
+#include "toolkit/application.h"
+
+#include <QEvent>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "toolkit/form.h"
+
+namespace {
+TApplication theApplication;
+
+// Ends the message loop when the main window closes.
+class MainWindowCloseWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) QCoreApplication::exit(0);
+    return QObject::eventFilter(watched, event);
+  }
+};
+}  // namespace
+
+TApplication* Application = &theApplication;
+
+void TApplication::Initialize() {
+  QGuiApplication::setApplicationDisplayName(QString::fromStdString(Title));
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::Adopt(QWidget* form) {
+  if (!mainForm_) mainForm_ = form;
+  forms_.push_back(form);
+}
+
+void TApplication::Run() {
+  if (!mainForm_) return;
+  MainWindowCloseWatch watch;
+  mainForm_->installEventFilter(&watch);
+  mainForm_->show();
+  QCoreApplication::exec();
+  mainForm_->removeEventFilter(&watch);
+}
+
+void TApplication::DestroyForms() {
+  while (!forms_.empty()) {
+    delete forms_.back();
+    forms_.pop_back();
+  }
+  mainForm_ = nullptr;
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+  QMessageBox box((flags & MB_ICONINFORMATION) ? QMessageBox::Information : QMessageBox::NoIcon,
+                  QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                  mainForm_ && mainForm_->isVisible() ? mainForm_ : nullptr);
+  box.exec();
+  return IDOK;
+}
+
+void TApplication::ShowException(const Exception& error) {
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), QString::fromStdString(error.Message),
+                  QMessageBox::Ok, mainForm_ && mainForm_->isVisible() ? mainForm_ : nullptr);
+  box.exec();
+}
+
+void TApplication::Minimize() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) window->showMinimized();
+}
+
+std::string TApplication::ExeName() const { return QCoreApplication::applicationFilePath().toStdString(); }
+
+void ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Application->Title), QString::fromStdString(text),
+                  QMessageBox::Ok, Application->MainForm() && Application->MainForm()->isVisible()
+                                       ? Application->MainForm()
+                                       : nullptr);
+  box.exec();
+}
+
+TQtApplication::TQtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TQtApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const Exception& error) {
+    Application->ShowException(error);
+  } catch (...) {
+    Application->ShowException(Exception(""));
+  }
+  return false;
+}

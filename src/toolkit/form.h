@@ -1,0 +1,44 @@
+#pragma once
+#include <QDialog>
+#include <QWidget>
+
+#include "platform/window_messages.h"
+
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
+// A top-level window with a handle that platform services post messages to from any thread.
+// Posted messages reach Dispatch on the GUI thread; a message posted after the window is gone is
+// dropped.
+class TForm : public QWidget, private MessageTarget {
+ public:
+  explicit TForm(QWidget* parent = nullptr);
+  ~TForm() override;
+
+  HWND Handle() const { return handle_; }
+  // The creation handler, run by the application once the constructor has finished.
+  virtual void DoCreate() {}
+  void Close() { close(); }
+
+ protected:
+  // Routes one posted message; the base ignores it.
+  virtual void Dispatch(TMessage& message);
+  void customEvent(QEvent* event) override;
+
+ private:
+  void QueueMessage(const TMessage& message) override;
+  HWND handle_;
+};
+
+// A dialog shown modally: ShowModal returns its modal result; Esc and the close box give mrCancel.
+class TModalForm : public QDialog {
+ public:
+  explicit TModalForm(QWidget* parent = nullptr);
+
+  virtual void DoCreate() {}
+  int ShowModal();
+  // Ends the modal loop with this result.
+  void SetModalResult(int result) { done(result); }
+  void reject() override { done(mrCancel); }
+};

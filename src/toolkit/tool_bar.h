@@ -1,0 +1,33 @@
+#pragma once
+#include <QSize>
+#include <QToolButton>
+#include <QWidget>
+#include <vector>
+
+// A tool button whose hint is also its tooltip and its accessible name.
+class TToolButton : public QToolButton {
+ public:
+  explicit TToolButton(QWidget* parent);
+  void SetHint(const QString& hint);
+  QString Hint() const { return toolTip(); }
+  int ImageIndex = -1;
+};
+
+// A flat tool bar that lays its buttons out in a row, or one per row, at a fixed button size.
+class TToolBar : public QWidget {
+ public:
+  enum class Flow { Row, Column };
+  TToolBar(QWidget* parent, QSize buttonSize, Flow flow, int borderWidth);
+
+  TToolButton* AddButton(int imageIndex);
+  QWidget* AddSeparator(int width);
+  const std::vector<TToolButton*>& Buttons() const { return buttons_; }
+
+ private:
+  QPoint NextPlace() const;
+  QSize buttonSize_;
+  Flow flow_;
+  int border_;
+  int used_ = 0;  // pixels taken along the flow
+  std::vector<TToolButton*> buttons_;
+};

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Orvellis and runs every test through CTest.
+#   ./test.sh                      plain build in build/
+#   ./test.sh --sanitize=address   AddressSanitizer with UBSan, in build-address/
+#   ./test.sh --sanitize=thread    ThreadSanitizer, in build-thread/ (the tests of threaded code)
+# Any further arguments go to ctest (for example -R tst_format).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+sanitize=""
+ctest_args=()
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize=address|--sanitize=thread) sanitize=${arg#--sanitize=} ;;
+    --sanitize=*) echo "unknown sanitizer: ${arg#--sanitize=} (address or thread)" >&2; exit 2 ;;
+    *) ctest_args+=("$arg") ;;
+  esac
+done
+
+tools/install-deps.sh
+
+builddir=build
+[ -n "$sanitize" ] && builddir=build-$sanitize
+cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLIS_SANITIZE="$sanitize" >/dev/null
+cmake --build "$builddir"
+
+case "$sanitize" in
+  address)
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ;;
+  thread)
+    export TSAN_OPTIONS=suppressions=$PWD/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+    ctest_args+=(-L threads) ;;
+esac
+
+# shellcheck source=tools/test-sound-server.sh
+source tools/test-sound-server.sh
+trap sound_server_stop EXIT
+sound_server_start
+
+ctest --test-dir "$builddir" --output-on-failure "${ctest_args[@]}"

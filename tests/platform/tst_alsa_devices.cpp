@@ -1,0 +1,41 @@
+// ctest-labels: pulse
+// Device detection on ALSA against the test sound server.
+#include <QtTest>
+
+#include "forms/form_main.h"
+#include "platform/alsa/alsa_sound_card.h"
+#include "platform/mixer.h"
+#include "platform/wavein.h"
+
+class AlsaDevices : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through test.sh, which starts the test sound server");
+    InstallAlsaSoundCard();
+  }
+
+  void defaultDeviceComesFirst() {
+    QVERIFY(waveInGetNumDevs() >= 1);
+    QCOMPARE(mixerGetNumDevs(), waveInGetNumDevs());
+    WAVEINCAPSA caps{};
+    QCOMPARE(waveInGetDevCapsA(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+    QCOMPARE(QString(caps.szPname), QString("Default capture device"));
+    // The sound server converts, so it takes every catalogue format.
+    QCOMPARE(caps.dwFormats, 0xFFFFFu);
+    QCOMPARE(waveInGetDevCapsA(waveInGetNumDevs(), &caps, sizeof caps), MMSYSERR_BADDEVICEID);
+  }
+
+  void mainWindowChoosesCdQuality() {
+    TFormMain form;
+    form.DoCreate();
+    QCOMPARE(form.FDeviceId, 0);
+    QCOMPARE(form.FFormatFlag, 0x800u);
+    QCOMPARE(form.LblChannels->text(), QString("Stereo"));
+    QCOMPARE(form.LblSampleBit->text(), QString("16-bit"));
+    QCOMPARE(form.LblSampleRate->text(), QString("44100Hz"));
+  }
+};
+
+QTEST_MAIN(AlsaDevices)
+#include "tst_alsa_devices.moc"

@@ -1,0 +1,36 @@
+#pragma once
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <vector>
+
+// Answers the modal windows that the code under test opens, as a person would: every message box
+// is read and closed with OK, and each other modal dialog gets the next queued action.
+struct ShownMessage {
+  QString text;
+  QString caption;
+  QMessageBox::Icon icon;
+  bool mainWindowVisible;  // whether the application's main window was on screen at the time
+};
+
+class ModalDriver : public QObject {
+ public:
+  ModalDriver();
+  ~ModalDriver() override;
+
+  std::vector<ShownMessage> messages;
+  // The next modal dialog that is not a message box gets this action (for example: fill in a
+  // file dialog and accept it). A dialog with no action queued is left open and counted.
+  void OnNextDialog(std::function<void(QWidget*)> action);
+  int unansweredDialogs() const { return unanswered_; }
+
+ private:
+  void Poll();
+  QTimer timer_;
+  std::deque<std::function<void(QWidget*)>> actions_;
+  QWidget* lastDialog_ = nullptr;
+  int unanswered_ = 0;
+};

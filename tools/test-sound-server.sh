@@ -1,0 +1,39 @@
+# Sourced by test.sh: a private PulseAudio server with a null sink, for the tests that need real
+# sound. Its runtime folder and socket are its own, so it never touches a desktop's server.
+# ALSA's "default" device reaches it through libasound2-plugins once PULSE_SERVER is set.
+
+sound_server_start() {
+  ORVELLIS_PULSE_DIR=$(mktemp -d /tmp/orvellis-pulse.XXXXXX)
+  export PULSE_RUNTIME_PATH="$ORVELLIS_PULSE_DIR/runtime"
+  export PULSE_STATE_PATH="$ORVELLIS_PULSE_DIR/state"
+  export PULSE_SERVER="unix:$ORVELLIS_PULSE_DIR/native"
+  export PULSE_SINK=orvellis_null
+  export PULSE_SOURCE=orvellis_null.monitor
+  mkdir -p "$PULSE_RUNTIME_PATH" "$PULSE_STATE_PATH"
+  pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit=yes --use-pid-file=no \
+    --system=no -n --log-target=file:"$ORVELLIS_PULSE_DIR/log" \
+    --load="module-native-protocol-unix socket=$ORVELLIS_PULSE_DIR/native auth-anonymous=1" \
+    --load="module-null-sink sink_name=orvellis_null rate=44100 channels=2" \
+    >/dev/null 2>&1 &
+  ORVELLIS_PULSE_PID=$!
+  for _ in $(seq 1 100); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  if ! pactl info >/dev/null 2>&1; then
+    echo "test sound server did not start; its log:" >&2
+    cat "$ORVELLIS_PULSE_DIR/log" >&2 || true
+    return 1
+  fi
+  pactl set-default-sink orvellis_null
+  pactl set-default-source orvellis_null.monitor
+}
+
+sound_server_stop() {
+  if [ -n "${ORVELLIS_PULSE_PID:-}" ]; then
+    kill "$ORVELLIS_PULSE_PID" 2>/dev/null || true
+    wait "$ORVELLIS_PULSE_PID" 2>/dev/null || true
+  fi
+  [ -n "${ORVELLIS_PULSE_DIR:-}" ] && rm -rf "$ORVELLIS_PULSE_DIR"
+  ORVELLIS_PULSE_PID=""
+}
