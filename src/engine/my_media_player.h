@@ -14,6 +14,26 @@ class TMyMediaPlayer {
   TMyMediaPlayer(const TMyMediaPlayer&) = delete;
   TMyMediaPlayer& operator=(const TMyMediaPlayer&) = delete;
 
+  // Capture
+  bool SetFormat(WAVEFORMATEX* format, int channels, int bits, int rate);
+  bool StartRecord(UINT deviceId, WAVEFORMATEX format);
+  bool PauseRecord();
+  bool ResumeRecord();
+  bool StopRecord();
+  void OnBufferDone(HWAVEIN handle, WAVEHDR* buffer);
+  int GetRecordPosition();
+  int GetRecordedDuration();
+  int GetPeak();
+  int GetPlayPeak();
+
+  // Playback
+  bool StartPlay();
+  bool PausePlay();
+  bool ResumePlay();
+  bool StopPlay();
+  int GetPlayPosition();
+  int GetPlayLength();
+
   MCIDEVICEID FMciDevice = 0;
   int FChannels = 0;
   int FSampleRate = 0;

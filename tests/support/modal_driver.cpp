@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 
 #include "toolkit/application.h"
@@ -21,7 +24,11 @@ void ModalDriver::Poll() {
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     QWidget* main = Application->MainForm();
     messages.push_back({box->text(), box->windowTitle(), box->icon(), main && main->isVisible()});
-    box->button(QMessageBox::Ok)->click();
+    // Questions (an overwrite prompt) are answered Yes; everything else with its OK button.
+    QAbstractButton* answer = box->button(QMessageBox::Yes);
+    if (!answer) answer = box->button(QMessageBox::Ok);
+    if (!answer && !box->buttons().isEmpty()) answer = box->buttons().first();
+    if (answer) answer->click();
     return;
   }
   if (modal == lastDialog_) return;
@@ -33,4 +40,20 @@ void ModalDriver::Poll() {
   auto action = std::move(actions_.front());
   actions_.pop_front();
   action(modal);
+}
+
+std::function<void(QWidget*)> ModalDriver::ChooseFile(const QString& path) {
+  return [path](QWidget* dialog) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    QVERIFY2(files, "expected a file dialog");
+    // Typed into the name field and confirmed with Enter, as a person does.
+    auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(name);
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+  };
+}
+
+std::function<void(QWidget*)> ModalDriver::PressEscape() {
+  return [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); };
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 // Answers the modal windows that the code under test opens, as a person would: every message box
-// is read and closed with OK, and each other modal dialog gets the next queued action.
+// is read and closed with OK (a question with Yes), and each other modal dialog gets the next
+// queued action.
 struct ShownMessage {
   QString text;
   QString caption;
@@ -26,6 +27,10 @@ class ModalDriver : public QObject {
   // file dialog and accept it). A dialog with no action queued is left open and counted.
   void OnNextDialog(std::function<void(QWidget*)> action);
   int unansweredDialogs() const { return unanswered_; }
+
+  // Ready-made actions: choose this path in a file dialog and accept it; press Esc on a dialog.
+  static std::function<void(QWidget*)> ChooseFile(const QString& path);
+  static std::function<void(QWidget*)> PressEscape();
 
  private:
   void Poll();
