@@ -1,16 +1,20 @@
 #pragma once
 #include <cstdio>
+#include <set>
 #include <string>
 
+#include "engine/wave_file.h"  // CreateWaveFile, which makes the file every recording starts from
 #include "platform/mci.h"
 #include "platform/wavein.h"
 
 // The recorder's one audio object: captures from a wave-in device into a WAV file and plays a
-// file through the media control service. Owned by the main window; all calls on the GUI thread.
+// file through the media control service. Owned by the main window, whose handle it gives the
+// devices to notify; all calls on the GUI thread.
 class TMyMediaPlayer {
  public:
-  TMyMediaPlayer() = default;
-  ~TMyMediaPlayer() = default;
+  explicit TMyMediaPlayer(HWND window);
+  // Finishes whatever still runs, as Shutdown does, and frees the buffers that never came back.
+  ~TMyMediaPlayer();
   TMyMediaPlayer(const TMyMediaPlayer&) = delete;
   TMyMediaPlayer& operator=(const TMyMediaPlayer&) = delete;
 
@@ -34,6 +38,10 @@ class TMyMediaPlayer {
   int GetPlayPosition();
   int GetPlayLength();
 
+  // For the window that closes: ends a running capture with its final header and closes a
+  // running playback, without any message.
+  void Shutdown();
+
   MCIDEVICEID FMciDevice = 0;
   int FChannels = 0;
   int FSampleRate = 0;
@@ -44,4 +52,19 @@ class TMyMediaPlayer {
   DWORD FBytesRecorded = 0;
   bool FStopping = false;
   int FPeak = 0;
+
+ private:
+  void EndCapture(bool reportCloseFailure);
+  void AppendToFile(const char* data, DWORD bytes);
+  void StopAppending(const std::string& why);
+  bool QueueNewBuffer(bool stopAtPrepareFailure);
+  void ShowWaveInError(MMRESULT error);
+  void ShowMciError(MCIERROR error);
+  MCIERROR SendToDevice(UINT command, DWORD flags, void* params);
+
+  const HWND FWindow;
+  bool FWaveInOpen = false;
+  bool FMciOpen = false;
+  bool FAppendStopped = false;    // a write failed or the size limit was reached
+  std::set<WAVEHDR*> FBuffers;   // handed to the device and not yet back
 };

@@ -27,10 +27,13 @@ TFormMain::TFormMain() {
   FLameOptions.clear();
   FTrackNo = 0;
   FState = tsIdle;
-  FPlayer = new TMyMediaPlayer();
+  FPlayer = new TMyMediaPlayer(Handle());
 }
 
-TFormMain::~TFormMain() { delete FPlayer; }
+TFormMain::~TFormMain() {
+  FinishRunningMedia();
+  delete FPlayer;
+}
 
 void TFormMain::BuildLayout() {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -106,6 +109,8 @@ void TFormMain::BuildLayout() {
   TimerMedia->setInterval(1000);
   TimerProgressBar = new QTimer(this);
   TimerProgressBar->setInterval(100);
+
+  PaintSkin();
 }
 
 void TFormMain::ConnectHandlers() {
@@ -128,6 +133,7 @@ void TFormMain::ConnectHandlers() {
   click(TbnHelp, &TFormMain::TbnHelpClick);
   connect(TimerMedia, &QTimer::timeout, this, [this] { TimerMediaTimer(TimerMedia); });
   connect(TimerProgressBar, &QTimer::timeout, this, [this] { TimerProgressBarTimer(TimerProgressBar); });
+  WireChrome();
 }
 
 void TFormMain::FormCreate(QObject*) {
@@ -164,6 +170,7 @@ void TFormMain::FormCreate(QObject*) {
   LblMail->setText("Supprot Mail");
   LblWeb->setToolTip(kHomePageUrl);
   LblMail->setToolTip(kSupportMailAddress);
+  for (QLabel* link : {LblWeb, LblMail}) link->adjustSize();  // links are as wide as their texts
   // 7
   ProgressBarVol->setVisible(false);
   // 8

@@ -84,6 +84,8 @@ class TFormMain : public TForm {
   void LblMailClick(QObject* sender);
   void TbnAboutClick(QObject* sender);
   void TbnHelpClick(QObject* sender);
+  // The last step of Stop: converts the recording it has just listed, when convert-on-completion is on.
+  void ConvertFinishedRecording();
 
   // Window messages reached through Dispatch
   void OnWimData(TMessage& message);
@@ -107,10 +109,24 @@ class TFormMain : public TForm {
 
  protected:
   void Dispatch(TMessage& message) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildLayout();
   void ConnectHandlers();
+
+  // Look and chrome
+  void PaintSkin();
+  void WireChrome();
+  QPoint FDragStart;  // where the left button went down on the title strip
+
+  // Transport
+  void StartDisplayTimers();
+  void StopDisplayTimers();
+  void SetTransportButtons(bool busy);
+  void ResetDisplay();
+  // Ends a running capture with its final header, or a running playback, before the window goes.
+  void FinishRunningMedia();
 };
 
 extern TFormMain* FormMain;

@@ -1,4 +1,75 @@
-#include "forms/form_main.h"
+// The three ways to an MP3 file: the selected recording, any WAV file, and each recording as
+// Stop finishes it.
+#include <QFileInfo>
 
-void TFormMain::TbnConvertClick(QObject*) {}
-void TFormMain::TbnWaveToMp3Click(QObject*) {}
+#include "core/format_time.h"
+#include "forms/encode_to_mp3.h"
+#include "forms/form_main.h"
+#include "forms/track_list_row.h"
+#include "toolkit/application.h"
+#include "toolkit/file_dialogs.h"
+
+namespace {
+// The MP3 file beside a recording: the path's last three characters, whatever they are, become
+// "mp3".
+std::string Mp3PathFor(const std::string& source) {
+  return source.substr(0, source.size() < 3 ? 0 : source.size() - 3) + "mp3";
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const QFileInfo first(QString::fromStdString(a)), second(QString::fromStdString(b));
+  return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+}
+}  // namespace
+
+void TFormMain::TbnConvertClick(QObject*) {
+  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
+  if (!row) {
+    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
+    return;
+  }
+  const std::string source = RowPath(*row);
+  const std::string destination = Mp3PathFor(source);
+  // A row an earlier conversion added: the encoder must not write the file it reads.
+  if (destination == source) {
+    Application->MessageBox("This file is already an MP3 file.", "Error", MB_ICONINFORMATION);
+    return;
+  }
+  const int below = LvwSoundFile->indexOfTopLevelItem(row) + 1;
+  const std::string caption = row->text(0).toStdString();
+  const std::string duration = row->text(1).toStdString();
+  if (EncodeToMp3(source, destination, FLameOptions))
+    InsertTrackRow(LvwSoundFile, below, caption, duration, destination);
+}
+
+void TFormMain::TbnWaveToMp3Click(QObject*) {
+  TOpenDialog openDialog(this);
+  openDialog.Options = ofFileMustExist;
+  openDialog.Filter = "WAV file (*.wav)|*.wav";
+  openDialog.FilterIndex = 0;
+  if (!openDialog.Execute()) return;
+  const std::string source = openDialog.FileName;
+
+  TSaveDialog saveDialog(this);
+  saveDialog.Options = ofOverwritePrompt | ofNoReadOnlyReturn;
+  saveDialog.Filter = "MP3 file (*.mp3)|*.mp3";
+  saveDialog.DefaultExt = "mp3";
+  saveDialog.FilterIndex = 0;
+  if (!saveDialog.Execute()) return;
+  const std::string destination = saveDialog.FileName;
+
+  // Choosing the WAV file itself as the MP3 file would have the encoder overwrite what it reads.
+  if (SameFile(source, destination)) {
+    Application->MessageBox("The MP3 file must not be the WAV file itself.", "Error", MB_ICONINFORMATION);
+    return;
+  }
+  EncodeToMp3(source, destination, FLameOptions);
+}
+
+void TFormMain::ConvertFinishedRecording() {
+  if (!FConvertToMp3) return;
+  const std::string source = FPlayer->FFileName;
+  const std::string destination = Mp3PathFor(source);
+  if (EncodeToMp3(source, destination, FLameOptions))
+    AppendTrackRow(LvwSoundFile, std::to_string(FTrackNo - 1), FormatTime(FPlayer->GetRecordedDuration()), destination);
+}

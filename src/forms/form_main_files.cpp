@@ -1,4 +1,46 @@
-#include "forms/form_main.h"
+// Save the selected recording under another name, remove it from the list.
+#include <QString>
 
-void TFormMain::TbnSaveClick(QObject*) {}
-void TFormMain::TbnRemoveClick(QObject*) {}
+#include "core/paths.h"
+#include "forms/form_main.h"
+#include "forms/track_list_row.h"
+#include "platform/file_copy.h"
+#include "toolkit/application.h"
+#include "toolkit/file_dialogs.h"
+
+void TFormMain::TbnSaveClick(QObject*) {
+  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
+  if (!row) {
+    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
+    return;
+  }
+  const std::string source = RowPath(*row);
+  const QString extension = QString::fromStdString(ExtractFileExt(source)).toLower();
+  TSaveDialog dialog(this);
+  if (extension == ".wav") {
+    dialog.Filter = "WAV file (*.wav)|*.wav";
+    dialog.DefaultExt = "wav";
+  } else if (extension == ".mp3") {
+    dialog.Filter = "MP3 file (*.mp3)|*.mp3";
+    dialog.DefaultExt = "mp3";
+  } else {
+    ShowMessage("Invalid file!");
+    return;
+  }
+  dialog.FilterIndex = 0;
+  dialog.Options = ofOverwritePrompt | ofNoReadOnlyReturn;
+  if (!dialog.Execute()) return;
+  if (CopyFileA(source.c_str(), dialog.FileName.c_str(), false))
+    SetRowPath(*row, dialog.FileName);
+  else
+    Application->MessageBox("Can't Save file as " + dialog.FileName, "Error", MB_ICONINFORMATION);
+}
+
+void TFormMain::TbnRemoveClick(QObject*) {
+  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
+  if (!row) {
+    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
+    return;
+  }
+  delete row;  // the file stays on disk; only the row goes
+}

@@ -1,3 +1,36 @@
+#include "core/format_catalogue.h"
+#include "core/paths.h"
+#include "engine/mixer_access.h"
 #include "forms/form_main.h"
+#include "forms/form_setting.h"
 
-void TFormMain::TbnSettingClick(QObject*) {}
+void TFormMain::TbnSettingClick(QObject*) {
+  TFormSetting& dialog = *FormSetting;
+  if (FDeviceId < 0) {
+    dialog.FDevice = -1;
+  } else {
+    dialog.FDevice = FDeviceId;
+    dialog.ShowDevices();
+    // A mixer whose inputs cannot be read keeps the dialog closed.
+    if (!dialog.ShowInputs()) return;
+    dialog.ShowSelectedInput();
+    dialog.ShowSourceVolume();
+    dialog.ShowFormats(FFormatFlag);
+    dialog.ShowByteRate(FChannels, FBitsPerSample, FSampleRate);
+  }
+  dialog.ChkConvertMP3->setChecked(FConvertToMp3);
+  dialog.LblDefaultDir->setText(QString::fromStdString(FDefaultDir));
+
+  if (dialog.ShowModal() != mrOk) return;
+  if (FDeviceId >= 0) {
+    FDeviceId = dialog.FDevice;
+    SetMixerSource(FDeviceId, dialog.FSource);  // a mixer that refuses keeps its input
+    FFormatFlag = dialog.FFormat;
+    DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
+    LblChannels->setText(QString::fromStdString(ChannelsText(FChannels)));
+    LblSampleBit->setText(QString::fromStdString(SampleBitText(FBitsPerSample)));
+    LblSampleRate->setText(QString::fromStdString(SampleRateText(FSampleRate)));
+  }
+  FConvertToMp3 = dialog.ChkConvertMP3->isChecked();
+  FDefaultDir = IncludeTrailingSlash(dialog.LblDefaultDir->text().toStdString());
+}

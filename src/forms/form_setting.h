@@ -1,10 +1,71 @@
 #pragma once
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <cstdint>
+
+#include "toolkit/bit_btn.h"
 #include "toolkit/form.h"
+#include "toolkit/labeled_edit.h"
 
 // The settings dialog: device, recording input and volume, format, folder, convert on completion.
+// The main window fills it and applies its result (TFormMain::TbnSettingClick); the input and the
+// volume go to the mixer.
 class TFormSetting : public TModalForm {
  public:
   TFormSetting();
+
+  void DoCreate() override { FormCreate(this); }
+
+  // Components
+  QLabel* LblDevice;
+  QComboBox* CmbDevice;  // each item carries its mixer id
+  QLabel* LblMix;
+  QComboBox* CmbMixer;
+  QLabel* LblVolume;
+  QSlider* TbrVolume;
+  QLabel* LblFormat;
+  QComboBox* CmbFormat;  // each item carries its format flag
+  TLabeledEdit* LblByteRate;
+  QCheckBox* ChkConvertMP3;
+  TLabeledEdit* LblDefaultDir;
+  QPushButton* BtnDefaultDir;
+  TBitBtn* BtnOk;
+  TBitBtn* BtnCancel;
+
+  // Event handlers
+  void FormCreate(QObject* sender);
+  void CmbDeviceChange(QObject* sender);
+  void CmbMixerChange(QObject* sender);
+  void TbrVolumeChange(QObject* sender);
+  void CmbFormatChange(QObject* sender);
+  void BtnDefaultDirClick(QObject* sender);
+
+  // Filling, for the main window and the handlers above: the mixers' names; the inputs of FDevice
+  // (false when they cannot be read, leaving the list empty); the input that is on; the volume of
+  // input FSource; the formats of FDevice with `current` selected when it is listed; the data rate
+  // of a format.
+  void ShowDevices();
+  bool ShowInputs();
+  void ShowSelectedInput();
+  void ShowSourceVolume();
+  void ShowFormats(uint32_t current);
+  void ShowByteRate(int channels, int bitsPerSample, int sampleRate);
+  void ShowByteRate(uint32_t flag);
+
+  // State, public so that the main window reads the choices as it always has
+  int32_t FDevice = 0;
+  int32_t FSource = 0;
+  uint32_t FFormat = 0;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void ConnectHandlers();
 };
 
 extern TFormSetting* FormSetting;

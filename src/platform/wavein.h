@@ -19,6 +19,8 @@ constexpr UINT TIME_SAMPLES = 0x2;
 constexpr UINT TIME_BYTES = 0x4;
 
 constexpr UINT MAXERRORLENGTH = 256;
+// waveInGetErrorTextA's answer for a code that has no text.
+constexpr MMRESULT MMSYSERR_BADERRNUM = 9;
 
 #pragma pack(push, 1)
 struct WAVEFORMATEX {

@@ -5,6 +5,7 @@
 #include "core/format_time.h"
 #include "core/lame_options.h"
 #include "core/paths.h"
+#include "core/size_text.h"
 
 class CoreRules : public QObject {
   Q_OBJECT
@@ -156,6 +157,24 @@ class CoreRules : public QObject {
     QCOMPARE(QString::fromStdString(ExtractFilePath(p)), folder);
     QCOMPARE(QString::fromStdString(ExtractFileExt(p)), ext);
     QCOMPARE(ExtractFilePath(p) + ExtractFileName(p), p);
+  }
+
+  void sizeText_data() {
+    QTest::addColumn<uint>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("under a thousand") << 999u << "0 KBytes  ";
+    QTest::newRow("one second of CD") << 176400u << "176 KBytes  ";
+    QTest::newRow("one minute of CD") << 10584000u << "10,584 KBytes  ";
+    QTest::newRow("three digits") << 999000u << "999 KBytes  ";
+    QTest::newRow("four digits") << 1000000u << "1,000 KBytes  ";
+    QTest::newRow("six digits") << 100000000u << "100,000 KBytes  ";
+    QTest::newRow("seven digits") << 1234567000u << "1,234,567 KBytes  ";
+    QTest::newRow("largest") << 4294967295u << "4,294,967 KBytes  ";
+  }
+  void sizeText() {
+    QFETCH(uint, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(FormatKBytes(bytes)), text);
   }
 
   void trailingSlash() {

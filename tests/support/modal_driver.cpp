@@ -39,7 +39,9 @@ void ModalDriver::Poll() {
   }
   auto action = std::move(actions_.front());
   actions_.pop_front();
-  action(modal);
+  // Run from the event loop rather than inside this poll, so that a box the action opens (an
+  // overwrite question) is answered by later polls.
+  QTimer::singleShot(0, modal, [action = std::move(action), modal] { action(modal); });
 }
 
 std::function<void(QWidget*)> ModalDriver::ChooseFile(const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <deque>
@@ -36,6 +37,6 @@ class ModalDriver : public QObject {
   void Poll();
   QTimer timer_;
   std::deque<std::function<void(QWidget*)>> actions_;
-  QWidget* lastDialog_ = nullptr;
+  QPointer<QWidget> lastDialog_;
   int unanswered_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include "platform/alsa/alsa_devices.h"
+#include "platform/alsa/alsa_mci.h"
 #include "platform/alsa/alsa_mixer.h"
 #include "platform/alsa/alsa_wavein.h"
 
@@ -17,6 +18,8 @@ void InstallAlsaSoundCard() {
   const std::vector<AlsaCaptureDevice> devices = DetectCaptureDevices();
   static AlsaWaveIn waveIn(devices);
   static AlsaMixer mixer(devices);
+  static AlsaMci mci;
   InstallWaveInDriver(&waveIn);
+  InstallMciDriver(&mci);
   InstallMixerDriver(&mixer);
 }

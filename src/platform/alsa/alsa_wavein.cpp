@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "platform/alsa/alsa_capture_stream.h"
+
 AlsaWaveIn::AlsaWaveIn(std::vector<AlsaCaptureDevice> devices) : devices_(std::move(devices)) {}
+
+AlsaWaveIn::~AlsaWaveIn() = default;
 
 UINT AlsaWaveIn::GetNumDevs() { return static_cast<UINT>(devices_.size()); }
 
@@ -17,14 +21,7 @@ MMRESULT AlsaWaveIn::GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) {
   return MMSYSERR_NOERROR;
 }
 
-// Capture itself arrives with the capture engine.
-MMRESULT AlsaWaveIn::Open(HWAVEIN*, UINT, const WAVEFORMATEX*, DWORD_PTR, DWORD_PTR, DWORD) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT AlsaWaveIn::PrepareHeader(HWAVEIN, WAVEHDR*, UINT) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT AlsaWaveIn::UnprepareHeader(HWAVEIN, WAVEHDR*, UINT) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT AlsaWaveIn::AddBuffer(HWAVEIN, WAVEHDR*, UINT) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT AlsaWaveIn::Start(HWAVEIN) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT AlsaWaveIn::Stop(HWAVEIN) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT AlsaWaveIn::Reset(HWAVEIN) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT AlsaWaveIn::Close(HWAVEIN) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT AlsaWaveIn::GetPosition(HWAVEIN, MMTIME*, UINT) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT AlsaWaveIn::GetErrorText(MMRESULT, char*, UINT) { return MMSYSERR_NOTSUPPORTED; }
+MMRESULT AlsaWaveIn::OpenStream(UINT device, const WAVEFORMATEX& format, CaptureQueue& queue,
+                                std::unique_ptr<CaptureStream>& stream) {
+  return AlsaCaptureStream::Open(devices_[device].pcm, format, queue, stream);
+}

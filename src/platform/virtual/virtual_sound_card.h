@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/virtual/virtual_mci.h"
 #include "platform/virtual/virtual_mixer.h"
 #include "platform/virtual/virtual_wavein.h"
 
@@ -12,9 +13,14 @@ class VirtualSoundCard {
   VirtualSoundCard(const VirtualSoundCard&) = delete;
   VirtualSoundCard& operator=(const VirtualSoundCard&) = delete;
 
-  // One device: a wave-in device with this capability mask and a mixer of the same index.
+  // One device: a wave-in device with this capability mask and a mixer of the same index, whose
+  // wave-in line has one input, "Line In".
   void AddDevice(const std::string& name, DWORD formats);
+
+  // The card's clock: capture and playback move on by ms milliseconds.
+  void Advance(int ms);
 
   VirtualWaveIn waveIn;
   VirtualMixer mixer;
+  VirtualMci mci;
 };

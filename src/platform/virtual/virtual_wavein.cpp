@@ -1,6 +1,45 @@
 #include "platform/virtual/virtual_wavein.h"
 
+#include <algorithm>
 #include <cstring>
+
+class VirtualWaveIn::Stream final : public CaptureStream {
+ public:
+  Stream(std::vector<Stream*>& registry, const WAVEFORMATEX& format, CaptureQueue& queue, SampleGenerator samples)
+      : registry_(registry), format_(format), queue_(queue), samples_(std::move(samples)) {
+    registry_.push_back(this);
+  }
+  ~Stream() override { std::erase(registry_, this); }
+
+  MMRESULT Start() override {
+    started_ = true;
+    return MMSYSERR_NOERROR;
+  }
+  void Stop() override { started_ = false; }
+
+  void Advance(int ms) {
+    if (!started_) return;
+    // Frames follow the running time exactly, so no fraction of a frame is lost between steps.
+    elapsedMs_ += static_cast<uint64_t>(ms);
+    const uint64_t frames = elapsedMs_ * format_.nSamplesPerSec / 1000 - framesCaptured_;
+    framesCaptured_ += frames;
+    std::vector<uint8_t> bytes(frames * format_.nBlockAlign);
+    const uint8_t silence = format_.wBitsPerSample == 8 ? 0x80 : 0x00;
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = samples_ ? samples_(offset_ + i) : silence;
+    offset_ += bytes.size();
+    queue_.Deliver(bytes.data(), bytes.size());
+  }
+
+ private:
+  std::vector<Stream*>& registry_;
+  const WAVEFORMATEX format_;
+  CaptureQueue& queue_;
+  const SampleGenerator samples_;
+  bool started_ = false;
+  uint64_t elapsedMs_ = 0;
+  uint64_t framesCaptured_ = 0;
+  uint64_t offset_ = 0;
+};
 
 UINT VirtualWaveIn::GetNumDevs() { return static_cast<UINT>(devices.size()); }
 
@@ -16,14 +55,34 @@ MMRESULT VirtualWaveIn::GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) 
   return MMSYSERR_NOERROR;
 }
 
-// Capture itself arrives with the capture engine.
-MMRESULT VirtualWaveIn::Open(HWAVEIN*, UINT, const WAVEFORMATEX*, DWORD_PTR, DWORD_PTR, DWORD) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT VirtualWaveIn::PrepareHeader(HWAVEIN, WAVEHDR*, UINT) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT VirtualWaveIn::UnprepareHeader(HWAVEIN, WAVEHDR*, UINT) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT VirtualWaveIn::AddBuffer(HWAVEIN, WAVEHDR*, UINT) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT VirtualWaveIn::Start(HWAVEIN) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT VirtualWaveIn::Stop(HWAVEIN) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT VirtualWaveIn::Reset(HWAVEIN) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT VirtualWaveIn::Close(HWAVEIN) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT VirtualWaveIn::GetPosition(HWAVEIN, MMTIME*, UINT) { return MMSYSERR_NOTSUPPORTED; }
-MMRESULT VirtualWaveIn::GetErrorText(MMRESULT, char*, UINT) { return MMSYSERR_NOTSUPPORTED; }
+void VirtualWaveIn::Fail(Call call, MMRESULT code, int after) {
+  if (code == MMSYSERR_NOERROR)
+    failures_.erase(call);
+  else
+    failures_[call] = {code, after};
+}
+
+MMRESULT VirtualWaveIn::Refuse(Call call) {
+  const auto found = failures_.find(call);
+  if (found == failures_.end()) return MMSYSERR_NOERROR;
+  if (found->second.successesLeft > 0) {
+    --found->second.successesLeft;
+    return MMSYSERR_NOERROR;
+  }
+  return found->second.code;
+}
+
+void VirtualWaveIn::Advance(int ms) {
+  for (Stream* stream : streams_) stream->Advance(ms);
+}
+
+MMRESULT VirtualWaveIn::OpenStream(UINT device, const WAVEFORMATEX& format, CaptureQueue& queue,
+                                   std::unique_ptr<CaptureStream>& stream) {
+  stream = std::make_unique<Stream>(streams_, format, queue, devices[device].samples);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT VirtualWaveIn::GetPosition(HWAVEIN handle, MMTIME* time, UINT size) {
+  if (time && positionType) time->wType = positionType;
+  return WaveInSessions::GetPosition(handle, time, size);
+}

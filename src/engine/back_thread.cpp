@@ -1,0 +1,54 @@
+#include "engine/back_thread.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "engine/encoder_process.h"
+
+TBackThread::TBackThread(HANDLE readPipe, HANDLE process, EncoderProgressView& view)
+    : FReadPipe(readPipe), FProcess(process), FView(view) {
+  Start();
+}
+
+TBackThread::~TBackThread() { Finish(); }
+
+void TBackThread::Finish() {
+  FJobOver = true;
+  Terminate();
+  if (!Finished()) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+      if (Finished()) loop.quit();
+    });
+    poll.start(1);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  WaitFor();
+}
+
+void TBackThread::Execute() {
+  while (!Terminated()) {
+    if (OutputWaiting()) Synchronize([this] { ReadOutput(); });
+    if (WaitForSingleObject(FProcess, 100) == WAIT_TIMEOUT) continue;
+    // Ended (or no longer to be watched): what it wrote last is still in the pipe.
+    if (OutputWaiting()) Synchronize([this] { ReadOutput(); });
+    Synchronize([this] { EncodeDone(); });
+    return;
+  }
+}
+
+bool TBackThread::OutputWaiting() const {
+  DWORD waiting = 0;
+  return PeekNamedPipe(FReadPipe, &waiting) && waiting > 0;
+}
+
+void TBackThread::ReadOutput() {
+  if (FJobOver) return;
+  const std::string piece = ReadWaitingOutput(FReadPipe);
+  if (!piece.empty()) FView.ShowOutput(ParseEncoderOutput(piece));
+}
+
+void TBackThread::EncodeDone() {
+  if (!FJobOver) FView.EncodeDone();
+}

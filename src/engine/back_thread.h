@@ -1,0 +1,43 @@
+#pragma once
+#include "core/encoder_output.h"
+#include "platform/process.h"
+#include "toolkit/thread.h"
+
+// What shows an encoder job's progress; called on the GUI thread only.
+class EncoderProgressView {
+ public:
+  virtual void ShowOutput(const EncoderOutput& output) = 0;
+  // The encoder has ended by itself.
+  virtual void EncodeDone() = 0;
+
+ protected:
+  ~EncoderProgressView() = default;
+};
+
+// Watches an encoder job: looks whether output waits in the pipe and then waits up to 100 ms for
+// the encoder's end, and has the GUI thread read and show the output (ReadOutput) and take the
+// end (EncodeDone). Output the encoder wrote just before it ended is still read before
+// EncodeDone. It starts at once; the handles stay the job's.
+class TBackThread final : public TThread {
+ public:
+  TBackThread(HANDLE readPipe, HANDLE process, EncoderProgressView& view);
+  ~TBackThread() override;
+
+  // For a job that is over: the steps still to come do nothing, and the call returns once the
+  // thread has left, handling the GUI thread's events meanwhile (user input aside) so that a step
+  // the thread waits on can run. After it the handles and the view may go. GUI thread only.
+  void Finish();
+
+ protected:
+  void Execute() override;
+
+ private:
+  bool OutputWaiting() const;
+  void ReadOutput();
+  void EncodeDone();
+
+  const HANDLE FReadPipe;
+  const HANDLE FProcess;
+  EncoderProgressView& FView;
+  bool FJobOver = false;  // GUI thread only
+};

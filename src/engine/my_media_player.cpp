@@ -1,0 +1,264 @@
+#include "engine/my_media_player.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "core/peak.h"
+#include "core/wav_header.h"
+#include "toolkit/application.h"
+
+namespace {
+constexpr DWORD kBufferSize = 4096;
+constexpr int kQueuedBuffers = 3;
+
+WAVEHDR* NewBuffer(TMyMediaPlayer* owner) {
+  auto* buffer = new WAVEHDR{};
+  buffer->lpData = new char[kBufferSize];
+  buffer->dwBufferLength = kBufferSize;
+  buffer->dwUser = reinterpret_cast<DWORD_PTR>(owner);
+  return buffer;
+}
+
+void FreeBuffer(WAVEHDR* buffer) {
+  delete[] buffer->lpData;
+  delete buffer;
+}
+}  // namespace
+
+TMyMediaPlayer::TMyMediaPlayer(HWND window) : FWindow(window) {}
+
+TMyMediaPlayer::~TMyMediaPlayer() {
+  Shutdown();
+  // Their messages went to a window that is gone with this engine.
+  for (WAVEHDR* buffer : FBuffers) FreeBuffer(buffer);
+}
+
+bool TMyMediaPlayer::SetFormat(WAVEFORMATEX* format, int channels, int bits, int rate) {
+  FChannels = channels;
+  FBitsPerSample = bits;
+  FSampleRate = rate;
+  format->wFormatTag = WAVE_FORMAT_PCM;
+  format->nChannels = static_cast<WORD>(channels);
+  format->nSamplesPerSec = static_cast<DWORD>(rate);
+  format->nAvgBytesPerSec = static_cast<DWORD>(BytesPerSecond(channels, bits, rate));
+  format->nBlockAlign = static_cast<WORD>(BlockAlign(channels, bits));
+  format->wBitsPerSample = static_cast<WORD>(bits);
+  return true;
+}
+
+bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
+  MMRESULT result = waveInOpen(&FWaveIn, deviceId, &format, FWindow, 0, CALLBACK_WINDOW);
+  if (result != MMSYSERR_NOERROR) {
+    ShowWaveInError(result);
+    return false;
+  }
+  FWaveInOpen = true;
+  FFile = std::fopen(FFileName.c_str(), "r+b");
+  if (!FFile) {
+    Application->MessageBox("Can't open the wave file!", "Error", MB_OK);
+    return false;
+  }
+  // Unbuffered, so a failed write is seen at once and the count never includes it.
+  std::setvbuf(FFile, nullptr, _IONBF, 0);
+  std::fseek(FFile, 0, SEEK_END);
+  FBytesRecorded = 0;
+  FStopping = false;
+  FAppendStopped = false;
+  for (int i = 0; i < kQueuedBuffers; ++i)
+    if (!QueueNewBuffer(true)) return false;
+  result = waveInStart(FWaveIn);
+  if (result != MMSYSERR_NOERROR) {
+    ShowWaveInError(result);
+    return false;
+  }
+  return true;
+}
+
+// Allocates a buffer and hands it to the device. A buffer the device did not take is freed.
+bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure) {
+  WAVEHDR* buffer = NewBuffer(this);
+  MMRESULT result = waveInPrepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
+  const bool prepared = result == MMSYSERR_NOERROR;
+  if (!prepared) {
+    ShowWaveInError(result);
+    if (stopAtPrepareFailure) {
+      FreeBuffer(buffer);
+      return false;
+    }
+  }
+  result = waveInAddBuffer(FWaveIn, buffer, sizeof(WAVEHDR));
+  if (result != MMSYSERR_NOERROR) {
+    ShowWaveInError(result);
+    if (prepared) waveInUnprepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
+    FreeBuffer(buffer);
+    return false;
+  }
+  FBuffers.insert(buffer);
+  return true;
+}
+
+bool TMyMediaPlayer::PauseRecord() {
+  waveInStop(FWaveIn);
+  return true;
+}
+
+bool TMyMediaPlayer::ResumeRecord() {
+  waveInStart(FWaveIn);
+  return true;
+}
+
+bool TMyMediaPlayer::StopRecord() {
+  EndCapture(true);
+  return true;
+}
+
+void TMyMediaPlayer::EndCapture(bool reportCloseFailure) {
+  // First, so that the buffers the next calls hand back are not replaced.
+  FStopping = true;
+  waveInStop(FWaveIn);
+  waveInReset(FWaveIn);
+  if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
+    FWaveInOpen = false;
+  else if (reportCloseFailure)
+    Application->MessageBox("Failed to close wave in device.", "Error!", MB_OK);
+  if (!FFile) return;
+  const WaveHeader header = BuildWaveHeader(FChannels, FBitsPerSample, FSampleRate, FBytesRecorded);
+  std::fseek(FFile, 0, SEEK_SET);
+  std::fwrite(header.data(), 1, header.size(), FFile);
+  std::fclose(FFile);
+  FFile = nullptr;
+}
+
+void TMyMediaPlayer::OnBufferDone(HWAVEIN, WAVEHDR* buffer) {
+  if (FBuffers.erase(buffer) == 0) return;  // not a buffer this engine has out
+  waveInUnprepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
+  const DWORD bytes = buffer->dwBytesRecorded;
+  if (bytes > 0) {
+    FPeak = MeasurePeak(reinterpret_cast<const uint8_t*>(buffer->lpData), bytes, FBitsPerSample);
+    if (FFile) AppendToFile(buffer->lpData, bytes);
+  }
+  if (!FStopping) QueueNewBuffer(false);
+  FreeBuffer(buffer);
+}
+
+// Only bytes that reached the file are counted, so the final header always matches the file.
+void TMyMediaPlayer::AppendToFile(const char* data, DWORD bytes) {
+  if (FAppendStopped) return;
+  if (bytes > kMaxWaveDataSize - FBytesRecorded) {
+    StopAppending("The wave file has reached the largest size a WAV file can hold. "
+                  "The rest of this recording is not saved.");
+    return;
+  }
+  errno = 0;
+  const size_t written = std::fwrite(data, 1, bytes, FFile);
+  FBytesRecorded += static_cast<DWORD>(written);
+  if (written < bytes) {
+    const std::string reason = errno ? std::strerror(errno) : "the disk refused the data";
+    StopAppending("Can't write to the wave file (" + reason + "). The recording keeps only what was written before.");
+  }
+}
+
+void TMyMediaPlayer::StopAppending(const std::string& why) {
+  // Set before the box: buffers handled while it is open must neither append nor ask again.
+  FAppendStopped = true;
+  Application->MessageBox(why, "Error", MB_OK);
+}
+
+int TMyMediaPlayer::GetRecordPosition() {
+  MMTIME time{};
+  time.wType = TIME_MS;
+  waveInGetPosition(FWaveIn, &time, sizeof time);
+  switch (time.wType) {
+    case TIME_MS: return static_cast<int>(time.u.ms);
+    case TIME_SAMPLES: return FSampleRate > 0 ? static_cast<int>(int64_t{time.u.sample} / FSampleRate * 1000) : 0;
+    default: return 0;
+  }
+}
+
+int TMyMediaPlayer::GetRecordedDuration() {
+  return WholeSecondsOfData(FBytesRecorded, BytesPerSecond(FChannels, FBitsPerSample, FSampleRate));
+}
+
+int TMyMediaPlayer::GetPeak() { return FPeak; }
+
+int TMyMediaPlayer::GetPlayPeak() { return 0; }
+
+void TMyMediaPlayer::ShowWaveInError(MMRESULT error) {
+  char text[MAXERRORLENGTH];
+  if (waveInGetErrorTextA(error, text, MAXERRORLENGTH) != MMSYSERR_NOERROR) return;
+  Application->MessageBox(text, "Error", MB_OK);
+}
+
+bool TMyMediaPlayer::StartPlay() {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(FFileName, ignored)) return false;
+  MCI_OPEN_PARMSA open{};
+  open.lpstrElementName = FFileName.c_str();
+  MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open));
+  if (error) {
+    ShowMciError(error);
+    return false;
+  }
+  FMciDevice = open.wDeviceID;
+  FMciOpen = true;
+  MCI_PLAY_PARMS play{};
+  play.dwCallback = FWindow;
+  error = mciSendCommandA(FMciDevice, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play));
+  if (!error) return true;
+  ShowMciError(error);
+  MCI_GENERIC_PARMS close{};
+  mciSendCommandA(FMciDevice, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
+  FMciOpen = false;
+  return false;
+}
+
+MCIERROR TMyMediaPlayer::SendToDevice(UINT command, DWORD flags, void* params) {
+  const MCIERROR error = mciSendCommandA(FMciDevice, command, flags, reinterpret_cast<DWORD_PTR>(params));
+  if (error) ShowMciError(error);
+  return error;
+}
+
+bool TMyMediaPlayer::PausePlay() {
+  MCI_GENERIC_PARMS params{};
+  return SendToDevice(MCI_PAUSE, MCI_WAIT, &params) == 0;
+}
+
+bool TMyMediaPlayer::ResumePlay() {
+  MCI_GENERIC_PARMS params{};
+  return SendToDevice(MCI_RESUME, MCI_WAIT, &params) == 0;
+}
+
+bool TMyMediaPlayer::StopPlay() {
+  MCI_GENERIC_PARMS params{};
+  if (SendToDevice(MCI_CLOSE, MCI_WAIT, &params)) return false;
+  FMciOpen = false;
+  return true;
+}
+
+int TMyMediaPlayer::GetPlayPosition() {
+  MCI_STATUS_PARMS status{};
+  status.dwItem = MCI_STATUS_POSITION;
+  return SendToDevice(MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status) ? 0 : static_cast<int>(status.dwReturn);
+}
+
+int TMyMediaPlayer::GetPlayLength() {
+  MCI_STATUS_PARMS status{};
+  status.dwItem = MCI_STATUS_LENGTH;
+  return SendToDevice(MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status) ? 0 : static_cast<int>(status.dwReturn);
+}
+
+void TMyMediaPlayer::ShowMciError(MCIERROR error) {
+  char text[MAXERRORLENGTH_MCI];
+  if (!mciGetErrorStringA(error, text, MAXERRORLENGTH_MCI))
+    std::snprintf(text, sizeof text, "The media device failed with error %u.", static_cast<unsigned>(error));
+  Application->MessageBox(text, "Error", MB_OK);
+}
+
+void TMyMediaPlayer::Shutdown() {
+  if (FWaveInOpen || FFile) EndCapture(false);
+  if (FMciOpen) {
+    MCI_GENERIC_PARMS params{};
+    if (mciSendCommandA(FMciDevice, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&params)) == 0) FMciOpen = false;
+  }
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include <QPoint>
+#include <QSize>
+
+class QDialog;
+class QLabel;
+class QWidget;
+
+// What the recorder's own dialogs share: a fixed dialog frame (title and close box, no resizing)
+// around a client area of this size, in the system's sans font at 11 pixels.
+void SetDialogFrame(QDialog* dialog, QSize clientSize);
+
+// A label at a place, sized to its text once it has one (adjustSize).
+QLabel* PlaceLabel(QWidget* parent, QPoint place);

@@ -1,0 +1,105 @@
+#include "forms/process_form.h"
+
+#include <QStyle>
+
+#include "engine/encoder_process.h"
+#include "forms/encode_to_mp3.h"
+#include "toolkit/application.h"
+
+TProcessForm* ProcessForm = nullptr;
+
+namespace {
+constexpr int kSmallFontPixels = 11;  // 8 point on the screens the dialog was laid out for
+
+QLabel* PlaceLabel(QWidget* parent, int left, int top) {
+  auto* label = new QLabel(parent);
+  label->move(left, top);
+  return label;
+}
+
+QLabel* PlaceFixedLabel(QWidget* parent, const QRect& place) {
+  auto* label = new QLabel(parent);
+  label->setGeometry(place);
+  return label;
+}
+
+// A borderless read-only text in the dialog's colour that wraps a long path onto a second line.
+QPlainTextEdit* PlacePathMemo(QWidget* parent, const QRect& place) {
+  auto* memo = new QPlainTextEdit(parent);
+  memo->setGeometry(place);
+  memo->setReadOnly(true);
+  memo->setFrameShape(QFrame::NoFrame);
+  memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->document()->setDocumentMargin(0);
+  QPalette palette = memo->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  memo->setPalette(palette);
+  return memo;
+}
+}  // namespace
+
+TProcessForm::TProcessForm(QWidget* owner) : TModalForm(owner) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(377, 169);
+  QFont small = font();
+  small.setPixelSize(kSmallFontPixels);
+  setFont(small);
+
+  // Created in tab order: Cancel first, so it has the focus when the dialog opens.
+  BtnCancel = new TBitBtn(this, bkCancel);
+  BtnCancel->setGeometry(10, 134, 81, 25);
+  LblStatus = PlaceLabel(this, 8, 68);
+  LblStatusValue = PlaceLabel(this, 58, 68);
+  PbrProcess = new QProgressBar(this);
+  PbrProcess->setGeometry(8, 86, 359, 11);
+  PbrProcess->setTextVisible(false);
+  BtnMin = new QPushButton(this);
+  BtnMin->setGeometry(110, 134, 79, 25);
+  BtnMin->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
+  LblSourceTitle = PlaceFixedLabel(this, {8, 8, 81, 17});
+  LblDestTitle = PlaceFixedLabel(this, {8, 36, 81, 17});
+  MmoSourceFile = PlacePathMemo(this, {104, 8, 257, 27});
+  MmoDestFile = PlacePathMemo(this, {104, 36, 257, 27});
+  LblLame = PlaceFixedLabel(this, {8, 106, 359, 13});
+
+  connect(BtnMin, &QPushButton::clicked, this, [this] { BtnMinClick(BtnMin); });
+}
+
+void TProcessForm::FormCreate(QObject*) {
+  LblSourceTitle->setText("Source file:");
+  LblDestTitle->setText("Destination file:");
+  LblStatus->setText("Status:");
+  LblStatus->adjustSize();
+  LblStatusValue->setText("0%");
+  LblStatusValue->adjustSize();
+  BtnMin->setText("Minimize");
+  LblLame->setText(QString::fromStdString(EncoderVersionLabel(ReadEncoderVersion(EncoderPath()))));
+  MmoSourceFile->clear();
+  MmoDestFile->clear();
+  PbrProcess->setRange(0, 100);
+  PbrProcess->setValue(0);
+}
+
+void TProcessForm::showEvent(QShowEvent* event) {
+  FormShow(this);
+  TModalForm::showEvent(event);
+}
+
+void TProcessForm::FormShow(QObject*) { setWindowTitle("Encoding in progress"); }
+
+void TProcessForm::BtnMinClick(QObject*) { Application->Minimize(); }
+
+void TProcessForm::ShowOutput(const EncoderOutput& output) {
+  if (output.percentText) {
+    LblStatusValue->setText(QString::fromStdString(*output.percentText + "%"));
+    LblStatusValue->adjustSize();
+    if (output.percent) PbrProcess->setValue(*output.percent);
+  }
+  if (output.warning) FWarning = true;
+}
+
+void TProcessForm::EncodeDone() { SetModalResult(mrOk); }

@@ -1,0 +1,45 @@
+#pragma once
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "engine/back_thread.h"
+#include "toolkit/bit_btn.h"
+#include "toolkit/form.h"
+
+// The progress dialog of one encoder job: the two paths, the encoder's percentage, Cancel and
+// Minimize. Cancel, Esc and the close box end it with mrCancel; the encoder's end with mrOk.
+class TProcessForm : public TModalForm, public EncoderProgressView {
+ public:
+  explicit TProcessForm(QWidget* owner);
+
+  void DoCreate() override { FormCreate(this); }
+
+  // Components, in the order the dialog has always declared them
+  TBitBtn* BtnCancel;
+  QLabel* LblStatus;
+  QLabel* LblStatusValue;
+  QProgressBar* PbrProcess;
+  QPushButton* BtnMin;
+  QLabel* LblSourceTitle;
+  QLabel* LblDestTitle;
+  QPlainTextEdit* MmoSourceFile;
+  QPlainTextEdit* MmoDestFile;
+  QLabel* LblLame;
+
+  void FormCreate(QObject* sender);
+  void FormShow(QObject* sender);
+  void BtnMinClick(QObject* sender);
+
+  void ShowOutput(const EncoderOutput& output) override;
+  void EncodeDone() override;
+
+  bool FWarning = false;  // the encoder's output said "Warning"
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
+// The dialog of the job that runs; null when none does.
+extern TProcessForm* ProcessForm;

@@ -1,0 +1,7 @@
+#include "platform/alsa/alsa_mci.h"
+
+#include "platform/alsa/alsa_playback.h"
+
+MCIERROR AlsaMci::OpenMedia(const std::string& path, std::unique_ptr<MciMedia>& media) {
+  return AlsaPlayback::Open(path, media);
+}

@@ -1,0 +1,101 @@
+#include "platform/capture_queue.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/window_messages.h"
+
+CaptureQueue::CaptureQueue(HWAVEIN handle, HWND window, size_t backlogLimit)
+    : handle_(handle), window_(window), backlogLimit_(backlogLimit) {}
+
+void CaptureQueue::Add(WAVEHDR* header) {
+  std::lock_guard lock(mutex_);
+  header->dwBytesRecorded = 0;
+  header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+  buffers_.push_back(header);
+  const uint8_t* data = backlog_.data() + backlogRead_;
+  size_t bytes = backlog_.size() - backlogRead_;
+  FillBuffers(data, bytes);
+  backlogRead_ = backlog_.size() - bytes;
+  // Bytes already handed out are cut away only now and then, so a long backlog is not moved for
+  // every buffer.
+  if (bytes == 0) {
+    backlog_.clear();
+    backlogRead_ = 0;
+  } else if (backlogRead_ > backlog_.size() / 2) {
+    backlog_.erase(backlog_.begin(), backlog_.begin() + static_cast<std::ptrdiff_t>(backlogRead_));
+    backlogRead_ = 0;
+  }
+}
+
+void CaptureQueue::Deliver(const uint8_t* data, size_t bytes) {
+  std::lock_guard lock(mutex_);
+  captured_ += bytes;
+  // Samples only wait in the backlog while no buffer is queued, so older ones are never overtaken.
+  if (backlog_.empty()) FillBuffers(data, bytes);
+  const size_t kept = std::min(bytes, backlogLimit_ - (backlog_.size() - backlogRead_));
+  backlog_.insert(backlog_.end(), data, data + kept);
+  lost_ += bytes - kept;
+}
+
+void CaptureQueue::FillBuffers(const uint8_t*& data, size_t& bytes) {
+  while (bytes > 0 && !buffers_.empty()) {
+    WAVEHDR* head = buffers_.front();
+    const size_t room = head->dwBufferLength - head->dwBytesRecorded;
+    const size_t taken = std::min(room, bytes);
+    std::memcpy(head->lpData + head->dwBytesRecorded, data, taken);
+    head->dwBytesRecorded += static_cast<DWORD>(taken);
+    data += taken;
+    bytes -= taken;
+    if (head->dwBytesRecorded == head->dwBufferLength) {
+      buffers_.pop_front();
+      Complete(head);
+    }
+  }
+}
+
+void CaptureQueue::ReturnPartlyFilled() {
+  std::lock_guard lock(mutex_);
+  if (buffers_.empty() || buffers_.front()->dwBytesRecorded == 0) return;
+  WAVEHDR* head = buffers_.front();
+  buffers_.pop_front();
+  Complete(head);
+}
+
+void CaptureQueue::ReturnAll() {
+  std::lock_guard lock(mutex_);
+  while (!buffers_.empty()) {
+    WAVEHDR* head = buffers_.front();
+    buffers_.pop_front();
+    Complete(head);
+  }
+  backlog_.clear();
+  backlogRead_ = 0;
+  captured_ = 0;
+}
+
+// Posting under the lock keeps the messages in the order the buffers were filled.
+void CaptureQueue::Complete(WAVEHDR* header) {
+  header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+  if (window_) PostMessage(window_, MM_WIM_DATA, reinterpret_cast<WPARAM>(handle_), reinterpret_cast<LPARAM>(header));
+}
+
+void CaptureQueue::CountLost(uint64_t bytes) {
+  std::lock_guard lock(mutex_);
+  lost_ += bytes;
+}
+
+bool CaptureQueue::HoldsBuffers() const {
+  std::lock_guard lock(mutex_);
+  return !buffers_.empty();
+}
+
+uint64_t CaptureQueue::CapturedBytes() const {
+  std::lock_guard lock(mutex_);
+  return captured_;
+}
+
+uint64_t CaptureQueue::LostBytes() const {
+  std::lock_guard lock(mutex_);
+  return lost_;
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/wavein.h"
+
+// The buffers that one open wave-in device holds, filled in the order they were added, and the
+// samples that arrived while no buffer was queued (the backlog), which fill the next buffers
+// first. A filled buffer is marked done and posted to the window as MM_WIM_DATA. Thread-safe:
+// the capture side delivers while the application adds buffers and takes them back.
+class CaptureQueue {
+ public:
+  // window 0 posts nothing. The backlog keeps at most backlogLimit bytes; more is dropped.
+  CaptureQueue(HWAVEIN handle, HWND window, size_t backlogLimit);
+
+  void Add(WAVEHDR* header);
+  void Deliver(const uint8_t* data, size_t bytes);
+  // Hands back the buffer being filled, when it holds bytes; the empty ones stay queued.
+  void ReturnPartlyFilled();
+  // Hands back every buffer (empty ones with 0 bytes), forgets the backlog and restarts the
+  // count of captured bytes.
+  void ReturnAll();
+
+  // Samples the source itself could not keep (an overrun).
+  void CountLost(uint64_t bytes);
+
+  bool HoldsBuffers() const;
+  uint64_t CapturedBytes() const;
+  // Bytes dropped because the backlog was full, and those counted lost by the source.
+  uint64_t LostBytes() const;
+
+ private:
+  void FillBuffers(const uint8_t*& data, size_t& bytes);
+  void Complete(WAVEHDR* header);
+
+  const HWAVEIN handle_;
+  const HWND window_;
+  const size_t backlogLimit_;
+  mutable std::mutex mutex_;
+  std::deque<WAVEHDR*> buffers_;
+  std::vector<uint8_t> backlog_;
+  size_t backlogRead_ = 0;  // bytes at the front of backlog_ already handed out
+  uint64_t captured_ = 0;
+  uint64_t lost_ = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// A window that routes the devices' messages to an engine the way the main window does, and
+// keeps what it saw.
+#include <vector>
+
+#include "engine/my_media_player.h"
+#include "toolkit/form.h"
+
+class EngineWindow : public TForm {
+ public:
+  TMyMediaPlayer* player = nullptr;
+  std::vector<DWORD> returnedBytes;  // dwBytesRecorded of every buffer handed back, in order
+  std::vector<WPARAM> notices;       // the code of every MM_MCINOTIFY
+
+ protected:
+  void Dispatch(TMessage& message) override {
+    if (message.Msg == MM_WIM_DATA) {
+      auto* buffer = reinterpret_cast<WAVEHDR*>(message.LParam);
+      returnedBytes.push_back(buffer->dwBytesRecorded);
+      player->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), buffer);
+    } else if (message.Msg == MM_MCINOTIFY) {
+      notices.push_back(message.WParam);
+    }
+  }
+};

@@ -1,0 +1,117 @@
+#pragma once
+// Helpers for the tests on the test sound server: play a tone into its sink, record the sink's
+// monitor, and look at what a recording holds.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+#include <cmath>
+#include <vector>
+
+// The first channel of interleaved PCM (8-bit unsigned or 16-bit signed little-endian) around 0.
+inline std::vector<double> FirstChannel(const QByteArray& pcm, int channels, int bits) {
+  const int frameBytes = channels * bits / 8;
+  std::vector<double> samples;
+  for (qsizetype at = 0; at + frameBytes <= pcm.size(); at += frameBytes) {
+    const auto* frame = reinterpret_cast<const uint8_t*>(pcm.constData() + at);
+    samples.push_back(bits == 8 ? (frame[0] - 128) / 128.0 : static_cast<int16_t>(frame[0] | frame[1] << 8) / 32768.0);
+  }
+  return samples;
+}
+
+// Power of one frequency (Goertzel), per sample.
+inline double PowerAt(const std::vector<double>& samples, int rate, double frequency) {
+  const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+  double previous = 0, beforePrevious = 0;
+  for (double sample : samples) {
+    const double current = sample + coefficient * previous - beforePrevious;
+    beforePrevious = previous;
+    previous = current;
+  }
+  const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+  return samples.empty() ? 0 : power / (double(samples.size()) * double(samples.size()));
+}
+
+// The samples without the stretches of silence longer than 5 ms.
+inline std::vector<double> Sounding(const std::vector<double>& samples, int rate) {
+  const size_t shortest = static_cast<size_t>(rate) / 200;
+  std::vector<double> sounding, quiet;
+  for (double sample : samples) {
+    if (std::abs(sample) < 0.02) {
+      quiet.push_back(sample);
+      continue;
+    }
+    if (quiet.size() < shortest) sounding.insert(sounding.end(), quiet.begin(), quiet.end());
+    quiet.clear();
+    sounding.push_back(sample);
+  }
+  return sounding;
+}
+
+// Rising zero crossings per second over the sounding part.
+inline double DominantFrequency(const std::vector<double>& samples, int rate) {
+  const std::vector<double> sounding = Sounding(samples, rate);
+  int crossings = 0;
+  for (size_t i = 1; i < sounding.size(); ++i) crossings += sounding[i - 1] < 0 && sounding[i] >= 0;
+  return sounding.empty() ? 0 : crossings * double(rate) / double(sounding.size());
+}
+
+// The longest stretch, in seconds, where every sample stays within a whisper of silence.
+inline double LongestSilence(const std::vector<double>& samples, int rate) {
+  size_t longest = 0, run = 0;
+  for (double sample : samples) {
+    run = std::abs(sample) < 0.02 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return double(longest) / rate;
+}
+
+inline QString Run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(60000);
+  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A tone file made by sox, at 44.1 kHz 16-bit stereo.
+inline void MakeTone(const QString& path, double seconds, int frequency) {
+  Run("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", QString::number(seconds), "sine",
+              QString::number(frequency), "vol", "0.5"});
+}
+
+// Plays a file into the test server's sink until stopped or done.
+class SinkPlayer {
+ public:
+  explicit SinkPlayer(const QString& file) {
+    process_.start("paplay", {"--device=orvellis_null", "--latency-msec=20", file});
+    process_.waitForStarted();
+  }
+  ~SinkPlayer() { Stop(); }
+  void Stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished();
+  }
+
+ private:
+  QProcess process_;
+};
+
+// The test server's null sink works in blocks of up to two seconds while nobody asks for less,
+// so a stream opened then waits that long for its first sound. A quick reader of its monitor,
+// kept for the whole test, holds the blocks short as a desktop's sound card would.
+class ShortSinkBlocks {
+ public:
+  ShortSinkBlocks() {
+    process_.start("parec", {"--device=orvellis_null.monitor", "--latency-msec=10"});
+    process_.waitForStarted();
+    QTest::qWait(2500);
+  }
+  ~ShortSinkBlocks() {
+    process_.kill();
+    process_.waitForFinished();
+  }
+
+ private:
+  QProcess process_;
+};

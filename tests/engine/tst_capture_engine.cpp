@@ -1,0 +1,448 @@
+// Capture on the virtual sound card: the buffer cycle, pause and resume, stop, the peak, the
+// position and duration, every failure message, and the file when writing fails or fills up.
+#include <sys/resource.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+#include "core/peak.h"
+#include "core/wav_header.h"
+#include "engine/wave_file.h"
+#include "engine_window.h"
+#include "platform/virtual/virtual_sound_card.h"
+#include "support/modal_driver.h"
+
+namespace {
+// Every byte of a stream is known from its offset, so a file shows any gap, repeat or reorder.
+uint8_t Pattern(uint64_t offset) { return static_cast<uint8_t>(offset * 7 + offset / 251); }
+
+QByteArray PatternBytes(uint64_t from, uint64_t count) {
+  QByteArray bytes(static_cast<qsizetype>(count), '\0');
+  for (uint64_t i = 0; i < count; ++i) bytes[static_cast<qsizetype>(i)] = static_cast<char>(Pattern(from + i));
+  return bytes;
+}
+
+QByteArray HeaderBytes(int channels, int bits, int rate, uint32_t dataSize) {
+  const WaveHeader header = BuildWaveHeader(channels, bits, rate, dataSize);
+  return QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize);
+}
+
+QStringList Shown(const ModalDriver& driver) {
+  QStringList shown;
+  for (const ShownMessage& message : driver.messages) shown << message.caption + "|" + message.text;
+  return shown;
+}
+
+// A recording as the main window makes it, on a card whose device 0 captures Pattern.
+struct Recording {
+  explicit Recording(int channels = 2, int bits = 16, int rate = 44100)
+      : channels(channels), bits(bits), rate(rate), path(dir.filePath("Untitled0.wav")) {
+    card.AddDevice("Card", 0xFFFFF);
+    card.waveIn.devices[0].samples = Pattern;
+    window.player = player.get();
+  }
+
+  bool Start(UINT device = 0, bool createFile = true) {
+    if (createFile) CreateWaveFile(channels, bits, rate, path.toStdString());
+    player->FFileName = path.toStdString();
+    WAVEFORMATEX format{};
+    player->SetFormat(&format, channels, bits, rate);
+    return player->StartRecord(device, format);
+  }
+
+  // Time passes in steps, and the window handles what the device posted after each.
+  void Run(int ms, int step = 10) {
+    for (int done = 0; done < ms; done += step) {
+      card.Advance(std::min(step, ms - done));
+      QCoreApplication::sendPostedEvents();
+    }
+  }
+
+  QByteArray File() const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  QByteArray Data() const { return File().mid(kWaveHeaderSize); }
+  QByteArray Header() const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(kWaveHeaderSize) : QByteArray();
+  }
+  QByteArray FinalHeader() const { return HeaderBytes(channels, bits, rate, player->FBytesRecorded); }
+  uint64_t BytesIn(int ms) const {
+    return uint64_t{static_cast<uint32_t>(ms)} * rate / 1000 * BlockAlign(channels, bits);
+  }
+
+  const int channels, bits, rate;
+  QTemporaryDir dir;
+  QString path;
+  VirtualSoundCard card;
+  ModalDriver driver;
+  EngineWindow window;
+  std::unique_ptr<TMyMediaPlayer> player = std::make_unique<TMyMediaPlayer>(window.Handle());
+};
+
+// Lowers the process's file size limit for one test; writes past it fail with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+
+ private:
+  rlimit saved_{};
+};
+}  // namespace
+
+class CaptureEngine : public QObject {
+  Q_OBJECT
+ private slots:
+  void peak_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("peak");
+    const auto filled = [](int size, char byte, int at = -1, char other = 0) {
+      QByteArray data(size, byte);
+      if (at >= 0) data[at] = other;
+      return data;
+    };
+    QTest::newRow("8-bit, nothing above the midpoint") << 8 << filled(100, 127) << 0;
+    QTest::newRow("8-bit, 255") << 8 << filled(100, char(128), 5, char(255)) << 127;
+    QTest::newRow("8-bit, largest at index 99") << 8 << filled(200, char(128), 99, char(200)) << 72;
+    QTest::newRow("8-bit, index 100 not looked at") << 8 << filled(200, char(128), 100, char(255)) << 0;
+    QTest::newRow("8-bit, no bytes") << 8 << QByteArray() << 0;
+    QTest::newRow("16-bit, -32768") << 16 << QByteArray::fromHex("00000080") << 32767;
+    QTest::newRow("16-bit, 32767") << 16 << QByteArray::fromHex("FF7F0000") << 32767;
+    QTest::newRow("16-bit, only -1") << 16 << filled(200, char(0xFF)) << 0;
+    QTest::newRow("16-bit, -2 folds to 1") << 16 << QByteArray::fromHex("FEFF") << 1;
+    QTest::newRow("16-bit, odd n ignores the last byte") << 16 << QByteArray::fromHex("0100FF") << 1;
+    QTest::newRow("16-bit, sample 99 counts") << 16 << filled(400, 0, 199, 0x03) << 768;
+    QTest::newRow("16-bit, sample 100 not looked at") << 16 << filled(400, 0, 201, 0x7F) << 0;
+  }
+  void peak() {
+    QFETCH(int, bits);
+    QFETCH(QByteArray, data);
+    QFETCH(int, peak);
+    QCOMPARE(MeasurePeak(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size()), bits),
+             peak);
+  }
+
+  // Full buffers are written and replaced; the device holds three all the time; the partly
+  // filled buffer handed back by the stop is not part of the recording.
+  void bufferCycle() {
+    Recording rec;
+    QVERIFY(rec.Start());
+    QCOMPARE(rec.Header(), HeaderBytes(2, 16, 44100, 0));
+    rec.Run(1000);
+    const int full = 176400 / 4096;
+    QCOMPARE(rec.window.returnedBytes, std::vector<DWORD>(full, 4096));
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(full * 4096));
+    QCOMPARE(rec.player->GetRecordPosition(), 1000);
+    QVERIFY(rec.player->StopRecord());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(std::vector<DWORD>(rec.window.returnedBytes.begin() + full, rec.window.returnedBytes.end()),
+             (std::vector<DWORD>{176400 - full * 4096, 0, 0}));
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(full * 4096));
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+    QCOMPARE(rec.Data(), PatternBytes(0, full * 4096));
+    QCOMPARE(rec.player->GetRecordedDuration(), 0);
+    QVERIFY(rec.driver.messages.empty());
+  }
+
+  void pause_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("before");  // ms captured before the pause
+    QTest::addColumn<int>("after");   // ms captured after the resume; -1: stopped while paused
+    QTest::newRow("resumed, 44.1 kHz 16-bit stereo") << 2 << 16 << 44100 << 100 << 100;
+    QTest::newRow("resumed at once") << 2 << 16 << 44100 << 100 << 0;
+    QTest::newRow("stopped while paused") << 2 << 16 << 44100 << 100 << -1;
+    QTest::newRow("odd data, 11.025 kHz 8-bit mono") << 1 << 8 << 11025 << 1 << -1;
+  }
+  // The buffer handed back by the pause is written like any other; the paused time adds nothing
+  // and the position holds; what follows the resume joins on without a gap.
+  void pause() {
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    Recording rec(channels, bits, rate);
+    QVERIFY(rec.Start());
+    rec.Run(before, 1);
+    QVERIFY(rec.player->PauseRecord());
+    QCoreApplication::sendPostedEvents();
+    const uint64_t beforeBytes = rec.BytesIn(before);
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(beforeBytes));
+    const size_t returned = rec.window.returnedBytes.size();
+    const int position = rec.player->GetRecordPosition();
+    rec.Run(500);
+    QCOMPARE(rec.window.returnedBytes.size(), returned);
+    QCOMPARE(rec.player->GetRecordPosition(), position);
+    uint64_t afterBytes = 0;
+    if (after >= 0) {
+      QVERIFY(rec.player->ResumeRecord());
+      rec.Run(after);
+      afterBytes = rec.BytesIn(after) / 4096 * 4096;
+    }
+    QVERIFY(rec.player->StopRecord());
+    QCoreApplication::sendPostedEvents();
+    const uint64_t total = beforeBytes + afterBytes;
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(total));
+    QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + total));
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+    QCOMPARE(rec.Data(), PatternBytes(0, total));
+    QVERIFY(rec.driver.messages.empty());
+  }
+
+  // Buffers handed back empty change neither the peak, nor the file, nor the count; the reset
+  // of a running capture gets them replaced, the stop does not.
+  void emptyBuffers() {
+    Recording rec;
+    QVERIFY(rec.Start());
+    rec.player->FPeak = 55;
+    waveInReset(rec.player->FWaveIn);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rec.window.returnedBytes, (std::vector<DWORD>{0, 0, 0}));
+    QCOMPARE(rec.player->FPeak, 55);
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(0));
+    waveInStart(rec.player->FWaveIn);
+    rec.Run(100);
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(100) / 4096 * 4096));
+    const DWORD recorded = rec.player->FBytesRecorded;
+    const int peak = rec.player->FPeak;
+    rec.player->StopRecord();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rec.player->FBytesRecorded, recorded);
+    QCOMPARE(rec.player->FPeak, peak);
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+    QVERIFY(rec.driver.messages.empty());  // a replacement on the closed device would have failed aloud
+  }
+
+  void emptyCaptureKeepsThePlaceholder() {
+    Recording rec;
+    QVERIFY(rec.Start());
+    QVERIFY(rec.player->StopRecord());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rec.File(), HeaderBytes(2, 16, 44100, 0));
+  }
+
+  // The peak comes from the last buffer with data; a new capture starts with the old one.
+  void peakFollowsTheBuffers() {
+    Recording rec;
+    rec.card.waveIn.devices[0].samples = [](uint64_t offset) { return static_cast<uint8_t>(offset % 2 ? 0x20 : 0x10); };
+    QVERIFY(rec.Start());
+    rec.Run(30);
+    QCOMPARE(rec.player->GetPeak(), 0x2010);
+    QCOMPARE(rec.player->GetPlayPeak(), 0);
+    rec.player->StopRecord();
+    QCoreApplication::sendPostedEvents();
+    rec.card.waveIn.devices[0].samples = [](uint64_t offset) { return static_cast<uint8_t>(offset % 2 ? 0xFF : 0xF0); };
+    QVERIFY(rec.Start());
+    QCOMPARE(rec.player->GetPeak(), 0x2010);
+    rec.Run(30);
+    QCOMPARE(rec.player->GetPeak(), 15);  // 0xFFF0 is -16, folded to 15
+    rec.player->StopRecord();
+  }
+
+  void waveMapperIsDeviceZero() {
+    Recording rec;
+    rec.card.AddDevice("Other", 0xFFFFF);
+    rec.card.waveIn.devices[1].samples = [](uint64_t) { return uint8_t{0x55}; };
+    QVERIFY(rec.Start(WAVE_MAPPER));
+    rec.Run(30);
+    rec.player->StopRecord();
+    QCOMPARE(rec.Data(), PatternBytes(0, 4096));
+  }
+
+  void position_data() {
+    QTest::addColumn<uint>("answer");
+    QTest::addColumn<uint>("failure");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("milliseconds") << 0u << 0u << 1500;
+    QTest::newRow("samples, whole seconds") << TIME_SAMPLES << 0u << 1000;
+    QTest::newRow("bytes") << TIME_BYTES << 0u << 0;
+    QTest::newRow("device cannot tell") << 0u << MMSYSERR_NOTSUPPORTED << 0;
+  }
+  void position() {
+    QFETCH(uint, answer);
+    QFETCH(uint, failure);
+    QFETCH(int, expected);
+    Recording rec;
+    rec.card.waveIn.positionType = answer;
+    rec.card.waveIn.Fail(VirtualWaveIn::Call::Position, failure);
+    QVERIFY(rec.Start());
+    rec.Run(1500);
+    QCOMPARE(rec.player->GetRecordPosition(), expected);
+    rec.player->StopRecord();
+  }
+
+  void recordedDuration_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<uint>("bytes");
+    QTest::addColumn<int>("duration");
+    QTest::newRow("a byte short of a second") << 2 << 16 << 44100 << 176399u << 0;
+    QTest::newRow("one second") << 2 << 16 << 44100 << 176400u << 1000;
+    QTest::newRow("2.9 seconds") << 2 << 16 << 44100 << 511560u << 2000;
+    QTest::newRow("2^31 bytes") << 2 << 16 << 44100 << 0x80000000u << 12173000;
+    QTest::newRow("largest file, CD quality") << 2 << 16 << 44100 << kMaxWaveDataSize << 24347000;
+    QTest::newRow("largest file, 11 kHz 8-bit mono") << 1 << 8 << 11025 << kMaxWaveDataSize << 389566000;
+    QTest::newRow("no format set") << 0 << 0 << 0 << 1000u << 0;
+  }
+  void recordedDuration() {
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    QFETCH(uint, bytes);
+    QFETCH(int, duration);
+    TMyMediaPlayer player(0);
+    WAVEFORMATEX format{};
+    player.SetFormat(&format, channels, bits, rate);
+    player.FBytesRecorded = bytes;
+    QCOMPARE(player.GetRecordedDuration(), duration);
+  }
+
+  void failures_data() {
+    QTest::addColumn<int>("call");  // a VirtualWaveIn::Call, or -1 for none
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QStringList>("shown");
+    using Call = VirtualWaveIn::Call;
+    const QString closeFailed = "Error!|Failed to close wave in device.";
+    const QString inUse = "Error|The sound input device is in use by another program.";
+    const QString noMemory = "Error|There is not enough memory for the sound input device.";
+    const QString failed = "Error|The sound input device reported an error.";
+    QTest::newRow("open") << int(Call::Open) << MMSYSERR_ALLOCATED << 0 << false << QStringList{inUse, closeFailed};
+    QTest::newRow("open, code without text") << int(Call::Open) << 999u << 0 << false << QStringList{closeFailed};
+    QTest::newRow("second prepare") << int(Call::Prepare) << MMSYSERR_NOMEM << 1 << false << QStringList{noMemory};
+    QTest::newRow("third add") << int(Call::Add) << MMSYSERR_ERROR << 2 << false << QStringList{failed};
+    QTest::newRow("start") << int(Call::Start) << MMSYSERR_NODRIVER << 0 << false
+                           << QStringList{"Error|No sound input driver is installed."};
+    QTest::newRow("prepare of a replacement, then its add")
+        << int(Call::Prepare) << MMSYSERR_NOMEM << 3 << true
+        << QStringList{noMemory, "Error|The buffer was not prepared for the sound input device."};
+    QTest::newRow("add of a replacement") << int(Call::Add) << MMSYSERR_ERROR << 3 << true << QStringList{failed};
+    QTest::newRow("close") << int(Call::Close) << MMSYSERR_ERROR << 0 << true << QStringList{closeFailed};
+  }
+  // Start, let one buffer come back, stop, as the window does (it stops after a failed start too).
+  void failures() {
+    QFETCH(int, call);
+    QFETCH(uint, code);
+    QFETCH(int, after);
+    QFETCH(bool, started);
+    QFETCH(QStringList, shown);
+    Recording rec;
+    rec.card.waveIn.Fail(static_cast<VirtualWaveIn::Call>(call), code, after);
+    QCOMPARE(rec.Start(), started);
+    rec.Run(30);
+    rec.player->StopRecord();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(Shown(rec.driver), shown);
+    for (const ShownMessage& message : rec.driver.messages) QCOMPARE(message.icon, QMessageBox::NoIcon);
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+    QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + rec.player->FBytesRecorded));
+  }
+
+  void missingFile() {
+    Recording rec;
+    QVERIFY(!rec.Start(0, false));
+    rec.player->StopRecord();
+    QCOMPARE(Shown(rec.driver), QStringList{"Error|Can't open the wave file!"});
+    QVERIFY(!QFile::exists(rec.path));
+    QCOMPARE(waveInClose(rec.player->FWaveIn), MMSYSERR_INVALHANDLE);  // the stop closed the device
+  }
+
+  void failedWrite_data() {
+    QTest::addColumn<QString>("file");      // empty: the recording's own file
+    QTest::addColumn<qint64>("sizeLimit");  // 0: none
+    QTest::addColumn<uint>("kept");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full") << "/dev/full" << qint64(0) << 0u << "No space left on device";
+    QTest::newRow("file size limit in the second buffer") << "" << qint64(kWaveHeaderSize + 5000) << 5000u
+                                                          << "File too large";
+  }
+  // Only bytes that reached the file are counted; the first failure is told once and nothing
+  // more is appended; the final header matches the file.
+  void failedWrite() {
+    QFETCH(QString, file);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(uint, kept);
+    QFETCH(QString, reason);
+    Recording rec;
+    std::unique_ptr<FileSizeLimit> limit;
+    if (sizeLimit) limit = std::make_unique<FileSizeLimit>(static_cast<rlim_t>(sizeLimit));
+    CreateWaveFile(2, 16, 44100, rec.path.toStdString());
+    if (!file.isEmpty()) rec.path = file;
+    QVERIFY(rec.Start(0, false));
+    rec.Run(200);
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(kept));
+    rec.player->StopRecord();
+    QCoreApplication::sendPostedEvents();
+    limit.reset();
+    QCOMPARE(Shown(rec.driver), QStringList{"Error|Can't write to the wave file (" + reason +
+                                            "). The recording keeps only what was written before."});
+    if (file.isEmpty()) {
+      QCOMPARE(rec.Header(), rec.FinalHeader());
+      QCOMPARE(rec.Data(), PatternBytes(0, kept));
+    }
+  }
+
+  // Appending stops before the data would pass what the header's sizes can hold.
+  void sizeLimit() {
+    Recording rec;
+    const uint32_t start = kMaxWaveDataSize - 5000;
+    CreateWaveFile(2, 16, 44100, rec.path.toStdString());
+    std::filesystem::resize_file(rec.path.toStdString(), kWaveHeaderSize + uint64_t{start});  // sparse
+    QVERIFY(rec.Start(0, false));
+    rec.player->FBytesRecorded = start;
+    rec.Run(100);
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(start + 4096));
+    rec.player->StopRecord();
+    QCOMPARE(Shown(rec.driver), QStringList{"Error|The wave file has reached the largest size a WAV file can hold. "
+                                            "The rest of this recording is not saved."});
+    QCOMPARE(std::filesystem::file_size(rec.path.toStdString()), kWaveHeaderSize + uint64_t{start} + 4096);
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+    QCOMPARE(rec.Header().mid(4, 4), QByteArray::fromHex("77FCFFFF"));  // RIFF size 0xFFFFFFFF - 904
+  }
+
+  // What the closing window relies on: the capture ends with its final header, with or without
+  // Shutdown before the engine goes, and no buffer is left behind (the leak checker watches).
+  void shutdown_data() {
+    QTest::addColumn<bool>("callShutdown");
+    QTest::newRow("Shutdown, then the buffers come back") << true;
+    QTest::newRow("engine destroyed while capturing") << false;
+  }
+  void shutdown() {
+    QFETCH(bool, callShutdown);
+    Recording rec;
+    QVERIFY(rec.Start());
+    rec.Run(100);
+    const QByteArray finalHeader = rec.FinalHeader();
+    if (callShutdown) {
+      rec.player->Shutdown();
+      QCoreApplication::sendPostedEvents();
+    } else {
+      rec.window.player = nullptr;
+      rec.player.reset();
+    }
+    QCOMPARE(rec.Header(), finalHeader);
+    QVERIFY(rec.driver.messages.empty());
+  }
+};
+
+QTEST_MAIN(CaptureEngine)
+#include "tst_capture_engine.moc"

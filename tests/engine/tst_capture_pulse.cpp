@@ -1,0 +1,153 @@
+// ctest-labels: pulse threads
+// Real capture through ALSA from the test sound server: a tone played into its sink is recorded
+// from the sink's monitor by the engine, driven as the main window drives it, with the Qt event
+// loop running; sox reads the files.
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <thread>
+
+#include "core/wav_header.h"
+#include "engine_window.h"
+#include "platform/alsa/alsa_devices.h"
+#include "platform/alsa/alsa_wavein.h"
+#include "sound_check.h"
+#include "support/modal_driver.h"
+
+namespace {
+struct Capture {
+  Capture(int channels, int bits, int rate) : channels(channels), bits(bits), rate(rate) {
+    window.player = &player;
+    path = dir.filePath("Untitled0.wav");
+  }
+  bool Start() {
+    CreateWaveFile(channels, bits, rate, path.toStdString());
+    player.FFileName = path.toStdString();
+    WAVEFORMATEX format{};
+    player.SetFormat(&format, channels, bits, rate);
+    return player.StartRecord(WAVE_MAPPER, format);
+  }
+  void Stop() {
+    player.StopRecord();
+    QTest::qWait(100);  // the buffers the stop handed back
+  }
+  double Seconds() const { return Run("soxi", {"-D", path}).toDouble(); }
+  QString Format() const {
+    return Run("soxi", {"-r", path}) + " Hz " + Run("soxi", {"-b", path}) + " bits " + Run("soxi", {"-c", path}) + " ch";
+  }
+  std::vector<double> Samples() const {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return FirstChannel(file.readAll().mid(kWaveHeaderSize), channels, bits);
+  }
+  double BufferSeconds() const { return 4096.0 / BytesPerSecond(channels, bits, rate); }
+
+  const int channels, bits, rate;
+  QTemporaryDir dir;
+  QString path;
+  ModalDriver driver;
+  EngineWindow window;
+  TMyMediaPlayer player{window.Handle()};
+};
+
+void AddFormats() {
+  QTest::addColumn<int>("channels");
+  QTest::addColumn<int>("bits");
+  QTest::addColumn<int>("rate");
+  QTest::newRow("44.1 kHz 16-bit stereo") << 2 << 16 << 44100;
+  QTest::newRow("11.025 kHz 8-bit mono") << 1 << 8 << 11025;
+}
+}  // namespace
+
+class CapturePulse : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through test.sh, which starts the test sound server");
+    shortBlocks_ = std::make_unique<ShortSinkBlocks>();
+    waveIn_ = std::make_unique<AlsaWaveIn>(DetectCaptureDevices());
+    InstallWaveInDriver(waveIn_.get());
+    QVERIFY(tones_.isValid());
+    MakeTone(tones_.filePath("440.wav"), 30, 440);
+    MakeTone(tones_.filePath("1000.wav"), 30, 1000);
+  }
+  void cleanupTestCase() {
+    InstallWaveInDriver(nullptr);
+    shortBlocks_.reset();
+  }
+
+  void threeSeconds_data() { AddFormats(); }
+  void threeSeconds() {
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    SinkPlayer tone(tones_.filePath("440.wav"));
+    QTest::qWait(300);
+    Capture capture(channels, bits, rate);
+    QVERIFY(capture.Start());
+    QTest::qWait(3000);
+    capture.Stop();
+    QVERIFY(capture.driver.messages.empty());
+    QCOMPARE(capture.Format(), QString("%1 Hz %2 bits %3 ch").arg(rate).arg(bits).arg(channels));
+    QVERIFY2(std::abs(capture.Seconds() - 3.0) <= capture.BufferSeconds() + 0.05, qPrintable(Run("soxi", {capture.path})));
+    QCOMPARE(capture.player.GetRecordedDuration(), 2000 + (capture.Seconds() >= 3.0) * 1000);
+    const std::vector<double> samples = capture.Samples();
+    QVERIFY2(std::abs(DominantFrequency(samples, rate) - 440) < 440 * 0.02,
+             qPrintable(QString::number(DominantFrequency(samples, rate))));
+    QVERIFY(LongestSilence(samples, rate) < 0.05);
+  }
+
+  // A tone of another pitch plays only while the capture is paused: the file holds the parts
+  // before and after back to back, without it and without a gap.
+  void pauseAndResume_data() { AddFormats(); }
+  void pauseAndResume() {
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    auto tone = std::make_unique<SinkPlayer>(tones_.filePath("440.wav"));
+    QTest::qWait(300);
+    Capture capture(channels, bits, rate);
+    QVERIFY(capture.Start());
+    QTest::qWait(1000);
+    QVERIFY(capture.player.PauseRecord());
+    const int paused = capture.player.GetRecordPosition();
+    tone = std::make_unique<SinkPlayer>(tones_.filePath("1000.wav"));
+    QTest::qWait(1000);
+    QCOMPARE(capture.player.GetRecordPosition(), paused);
+    tone = std::make_unique<SinkPlayer>(tones_.filePath("440.wav"));
+    QTest::qWait(300);
+    QVERIFY(capture.player.ResumeRecord());
+    QTest::qWait(1000);
+    capture.Stop();
+    QVERIFY(std::abs(capture.Seconds() - 2.0) <= capture.BufferSeconds() + 0.05);
+    const std::vector<double> samples = capture.Samples();
+    QVERIFY(PowerAt(samples, rate, 1000) < PowerAt(samples, rate, 440) * 1e-5);  // a few ms of it would show
+    QVERIFY(LongestSilence(samples, rate) < 0.05);
+  }
+
+  // Two seconds without the event loop, far longer than the three queued buffers last: the
+  // capture thread keeps every sample and the late buffers are filled from what it kept.
+  void busyWindowLosesNothing() {
+    SinkPlayer tone(tones_.filePath("440.wav"));
+    QTest::qWait(300);
+    Capture capture(2, 16, 44100);
+    QVERIFY(capture.Start());
+    QTest::qWait(500);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    QTest::qWait(500);
+    QCOMPARE(waveIn_->LostBytes(capture.player.FWaveIn), uint64_t{0});
+    capture.Stop();
+    QVERIFY2(std::abs(capture.Seconds() - 3.0) <= capture.BufferSeconds() + 0.05, qPrintable(Run("soxi", {capture.path})));
+    const std::vector<double> samples = capture.Samples();
+    QVERIFY(std::abs(DominantFrequency(samples, 44100) - 440) < 440 * 0.02);
+    QVERIFY(LongestSilence(samples, 44100) < 0.05);
+  }
+
+ private:
+  std::unique_ptr<ShortSinkBlocks> shortBlocks_;
+  std::unique_ptr<AlsaWaveIn> waveIn_;
+  QTemporaryDir tones_;
+};
+
+QTEST_MAIN(CapturePulse)
+#include "tst_capture_pulse.moc"

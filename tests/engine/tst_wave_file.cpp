@@ -1,0 +1,74 @@
+// The WAV header bytes and the placeholder file that starts every recording.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/wav_header.h"
+#include "engine/wave_file.h"
+
+namespace {
+QByteArray Bytes(const WaveHeader& header) {
+  return QByteArray(reinterpret_cast<const char*>(header.data()), static_cast<int>(header.size()));
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}  // namespace
+
+class WaveFile : public QObject {
+  Q_OBJECT
+ private slots:
+  void headerBytes_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<uint>("dataSize");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("44.1 kHz 16-bit stereo, placeholder")
+        << 2 << 16 << 44100 << 0u
+        << QByteArray::fromHex("52494646 24000000 57415645 666D7420 10000000 0100 0200 44AC0000 10B10200 0400 1000"
+                               "64617461 00000000");
+    QTest::newRow("11.025 kHz 8-bit mono, 12345 bytes")
+        << 1 << 8 << 11025 << 12345u
+        << QByteArray::fromHex("52494646 5D300000 57415645 666D7420 10000000 0100 0100 112B0000 112B0000 0100 0800"
+                               "64617461 39300000");
+    QTest::newRow("96 kHz 16-bit stereo, largest data")
+        << 2 << 16 << 96000 << kMaxWaveDataSize
+        << QByteArray::fromHex("52494646 FFFFFFFF 57415645 666D7420 10000000 0100 0200 00770100 00DC0500 0400 1000"
+                               "64617461 DBFFFFFF");
+    QTest::newRow("2-byte fields take the low 16 bits")
+        << 0x10002 << 16 << 8000 << 0u
+        << QByteArray::fromHex("52494646 24000000 57415645 666D7420 10000000 0100 0200 401F0000 007D803E 0400 1000"
+                               "64617461 00000000");
+  }
+  void headerBytes() {
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    QFETCH(uint, dataSize);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(Bytes(BuildWaveHeader(channels, bits, rate, dataSize)).toHex(' '), expected.toHex(' '));
+  }
+
+  void createReplacesAnExistingFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Untitled0.wav");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x'));
+    old.close();
+    QVERIFY(CreateWaveFile(2, 16, 44100, path.toStdString()));
+    QCOMPARE(ReadFile(path), Bytes(BuildWaveHeader(2, 16, 44100, 0)));
+  }
+
+  void createFailsWhereNoFileCanBe() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing folder/Untitled0.wav");
+    QVERIFY(!CreateWaveFile(1, 8, 11025, path.toStdString()));
+    QVERIFY(!QFile::exists(path));
+  }
+};
+
+QTEST_MAIN(WaveFile)
+#include "tst_wave_file.moc"

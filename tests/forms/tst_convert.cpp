@@ -1,0 +1,242 @@
+// ctest-labels: threads
+// The three conversion commands with the real encoder; sox makes the WAV files and mpg123 reads
+// the MP3 files back.
+#include <QtTest>
+#include <memory>
+
+#include "core/format_time.h"
+#include "forms/form_main.h"
+#include "forms/process_form.h"
+#include "forms/track_list_row.h"
+#include "platform/virtual/virtual_sound_card.h"
+#include "support/modal_driver.h"
+
+namespace {
+bool MakeWav(const QString& path, const QString& seconds) {
+  return QProcess::execute("sox",
+                           {"-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds, "sine", "440"}) == 0;
+}
+
+// Sample frames in a WAV file, or in an MP3 file as mpg123 decodes it (without the encoder's
+// padding, which the file's own header tells).
+qint64 Frames(const QString& path) {
+  QString wav = path;
+  if (path.endsWith(".mp3")) {
+    wav = path + ".decoded.wav";
+    if (QProcess::execute("mpg123", {"-q", "-w", wav, path}) != 0) return -1;
+  }
+  QProcess soxi;
+  soxi.start("soxi", {"-s", wav});
+  if (!soxi.waitForFinished() || soxi.exitCode() != 0) return -1;
+  return soxi.readAllStandardOutput().trimmed().toLongLong();
+}
+
+struct Row {
+  QString caption, duration, name, folder;
+  bool operator==(const Row&) const = default;
+};
+
+Row RowAt(const QTreeWidget& list, int index) {
+  const QTreeWidgetItem* item = list.topLevelItem(index);
+  if (!item) return {};
+  return {item->text(0), item->text(1), item->text(2), item->text(3)};
+}
+
+char* toString(const Row& row) {
+  return QTest::toString(QStringList{row.caption, row.duration, row.name, row.folder}.join(" | "));
+}
+}  // namespace
+
+class Convert : public QObject {
+  Q_OBJECT
+  QTemporaryDir temporary_;
+  QString folder_;        // ends in '/'; blanks, quotes and letters beyond ASCII on the way to the encoder
+  QString dialogFolder_;  // a name typed into a file dialog cannot hold double quotes
+  std::unique_ptr<VirtualSoundCard> card_;
+  std::unique_ptr<TFormMain> form_;
+
+  QString Path(const QString& name) const { return folder_ + name; }
+
+  QTreeWidgetItem* AddRow(const QString& caption, const QString& name) {
+    return AppendTrackRow(form_->LvwSoundFile, caption.toStdString(), "00:00:0" + caption.toStdString(),
+                          Path(name).toStdString());
+  }
+
+ private slots:
+  void initTestCase() {
+    folder_ = temporary_.path() + "/Rec \"take\" Größe/";
+    dialogFolder_ = temporary_.path() + "/Rec Größe/";
+    QVERIFY(QDir().mkpath(folder_));
+    QVERIFY(QDir().mkpath(dialogFolder_));
+  }
+  void init() {
+    card_ = std::make_unique<VirtualSoundCard>();
+    card_->AddDevice("Card", 0xFFFFF);
+    form_ = std::make_unique<TFormMain>();
+    FormMain = form_.get();
+    form_->DoCreate();
+  }
+  void cleanup() {
+    QCOMPARE(ProcessForm, nullptr);
+    FormMain = nullptr;
+    form_.reset();
+    card_.reset();
+    for (const QString& folder : {folder_, dialogFolder_})
+      for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + name);
+  }
+
+  void convertSelectedRecording_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("the only row") << 1 << 0;
+    QTest::newRow("a row with one after it") << 3 << 1;
+  }
+  void convertSelectedRecording() {
+    QFETCH(int, rows);
+    QFETCH(int, selected);
+    for (int i = 0; i < rows; ++i) AddRow(QString::number(i + 2), QString("Untitled%1.wav").arg(i + 2));
+    const QString caption = QString::number(selected + 2);
+    const QString wav = Path("Untitled" + caption + ".wav");
+    QVERIFY(MakeWav(wav, "1.7"));
+    form_->LvwSoundFile->topLevelItem(selected)->setSelected(true);
+    const Row source = RowAt(*form_->LvwSoundFile, selected);
+    const Row following = RowAt(*form_->LvwSoundFile, selected + 1);
+
+    ModalDriver driver;
+    QString versionLabel;
+    driver.OnNextDialog([&](QWidget*) { versionLabel = ProcessForm->LblLame->text(); });
+    form_->TbnConvert->click();
+
+    QVERIFY(driver.messages.empty());
+    QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), rows + 1);
+    QCOMPARE(RowAt(*form_->LvwSoundFile, selected), source);
+    QCOMPARE(RowAt(*form_->LvwSoundFile, selected + 1),
+             (Row{caption, source.duration, "Untitled" + caption + ".mp3", folder_}));
+    QCOMPARE(RowAt(*form_->LvwSoundFile, selected + 2), following);
+    const qint64 wavFrames = Frames(wav);
+    QCOMPARE(wavFrames, qint64(74970));
+    QVERIFY2(qAbs(Frames(Path("Untitled" + caption + ".mp3")) - wavFrames) <= 1152, "length differs by over a frame");
+    // The installed encoder's own version, and its web address, which it prints.
+    QVERIFY2(QRegularExpression(R"(^LAME version \d+\.\d+\S* \(\S+://\S+\)$)").match(versionLabel).hasMatch(),
+             qPrintable(versionLabel));
+  }
+
+  void convertRefused_data() {
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing selected") << false << "You should select a sound file in the list first.";
+    QTest::newRow("an MP3 row") << true << "This file is already an MP3 file.";
+  }
+  void convertRefused() {
+    QFETCH(bool, select);
+    AddRow("1", "Untitled1.wav");
+    QTreeWidgetItem* mp3 = AddRow("1", "Untitled1.mp3");
+    QFile(Path("Untitled1.mp3")).open(QIODevice::WriteOnly);
+    mp3->setSelected(select);
+    ModalDriver driver;
+    form_->TbnConvert->click();
+    QCOMPARE(driver.messages.size(), size_t(1));
+    QTEST(driver.messages[0].text, "message");
+    QCOMPARE(driver.messages[0].caption, QString("Error"));
+    QCOMPARE(driver.messages[0].icon, QMessageBox::Information);
+    QCOMPARE(driver.unansweredDialogs(), 0);
+    QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), 2);
+    QCOMPARE(QFileInfo(Path("Untitled1.mp3")).size(), 0);
+  }
+
+  // The encoder fails (its source is gone): reported, and no row for a file that was not made.
+  void failedConversionAddsNoRow() {
+    AddRow("5", "Untitled5.wav")->setSelected(true);
+    ModalDriver driver;
+    form_->TbnConvert->click();
+    QCOMPARE(driver.messages.size(), size_t(1));
+    QCOMPARE(driver.messages[0].text, QString("Error occurred in mp3 encoding..."));
+    QCOMPARE(driver.messages[0].caption, QString("Error"));
+    QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), 1);
+    QVERIFY(!QFile::exists(Path("Untitled5.mp3")));
+  }
+
+  void waveToMp3() {
+    const QString wav = dialogFolder_ + "any.wav";
+    QVERIFY(MakeWav(wav, "0.9"));
+    AddRow("0", "Untitled0.wav");
+    ModalDriver driver;
+    driver.OnNextDialog(ModalDriver::ChooseFile(wav));
+    driver.OnNextDialog(ModalDriver::ChooseFile(dialogFolder_ + "chosen"));  // the extension comes by default
+    driver.OnNextDialog([](QWidget*) {});                                    // the progress dialog
+    form_->TbnWaveToMp3->click();
+    QVERIFY(driver.messages.empty());
+    QVERIFY2(qAbs(Frames(dialogFolder_ + "chosen.mp3") - Frames(wav)) <= 1152, "length differs by over a frame");
+    QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), 1);
+    QCOMPARE(driver.unansweredDialogs(), 0);
+  }
+
+  void waveToMp3Cancelled_data() {
+    QTest::addColumn<bool>("inOpenDialog");
+    QTest::newRow("open dialog") << true;
+    QTest::newRow("save dialog") << false;
+  }
+  void waveToMp3Cancelled() {
+    QFETCH(bool, inOpenDialog);
+    const QString wav = dialogFolder_ + "any.wav";
+    QVERIFY(MakeWav(wav, "0.5"));
+    ModalDriver driver;
+    if (!inOpenDialog) driver.OnNextDialog(ModalDriver::ChooseFile(wav));
+    driver.OnNextDialog(ModalDriver::PressEscape());
+    form_->TbnWaveToMp3->click();
+    QCOMPARE(driver.unansweredDialogs(), 0);
+    QVERIFY(driver.messages.empty());
+    QCOMPARE(QDir(dialogFolder_).entryList(QDir::Files), QStringList{"any.wav"});
+    QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), 0);
+  }
+
+  void waveToMp3OntoItself() {
+    const QString wav = dialogFolder_ + "any.wav";
+    QVERIFY(MakeWav(wav, "0.5"));
+    const qint64 frames = Frames(wav);
+    ModalDriver driver;
+    driver.OnNextDialog(ModalDriver::ChooseFile(wav));
+    driver.OnNextDialog(ModalDriver::ChooseFile(wav));
+    form_->TbnWaveToMp3->click();
+    QCOMPARE(driver.unansweredDialogs(), 0);
+    QVERIFY(!driver.messages.empty());
+    QCOMPARE(driver.messages.back().text, QString("The MP3 file must not be the WAV file itself."));
+    QCOMPARE(Frames(wav), frames);
+  }
+
+  // Stop has listed the recording with the number FTrackNo had and advanced FTrackNo.
+  void convertOnCompletion_data() {
+    QTest::addColumn<bool>("convert");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+  }
+  void convertOnCompletion() {
+    QFETCH(bool, convert);
+    const QString wav = Path("Untitled4.wav");
+    QVERIFY(MakeWav(wav, "2.5"));
+    TMyMediaPlayer& player = *form_->FPlayer;
+    player.FFileName = wav.toStdString();
+    player.FChannels = 2;
+    player.FBitsPerSample = 16;
+    player.FSampleRate = 44100;
+    player.FBytesRecorded = 2 * 44100 * 4 + 44100 * 2;
+    AddRow("3", "Untitled3.wav");
+    AppendTrackRow(form_->LvwSoundFile, "4", FormatTime(player.GetRecordedDuration()), player.FFileName);
+    form_->FTrackNo = 5;
+    form_->FConvertToMp3 = convert;
+
+    ModalDriver driver;
+    form_->ConvertFinishedRecording();
+
+    QVERIFY(driver.messages.empty());
+    QCOMPARE(form_->FTrackNo, 5);
+    QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), convert ? 3 : 2);
+    QCOMPARE(QFile::exists(Path("Untitled4.mp3")), convert);
+    if (convert)
+      QCOMPARE(RowAt(*form_->LvwSoundFile, 2),
+               (Row{"4", RowAt(*form_->LvwSoundFile, 1).duration, "Untitled4.mp3", folder_}));
+  }
+};
+
+QTEST_MAIN(Convert)
+#include "tst_convert.moc"

@@ -1,0 +1,286 @@
+// ctest-labels: threads
+// test-encoder: stand-in
+// The encoder job with our stand-in encoder, which runs the source file as a script: progress,
+// warnings, exit codes, output written just before the end, cancel, an encoder that cannot start.
+#include <QtTest>
+#include <csignal>
+#include <filesystem>
+
+#include "core/lame_options.h"
+#include "engine/encoder_process.h"
+#include "forms/encode_to_mp3.h"
+#include "forms/process_form.h"
+#include "support/modal_driver.h"
+
+namespace {
+int Entries(const char* folder) {
+  return static_cast<int>(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+const std::string kOptions = BuildLameOptions(128, 1, 2);
+
+void WriteFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(content);
+}
+
+// The stand-in's process id, from the first line of the destination it writes as it starts.
+qint64 EncoderPid(const QString& destination) {
+  qint64 pid = 0;
+  (void)QTest::qWaitFor(
+      [&] {
+        QFile file(destination);
+        if (file.open(QIODevice::ReadOnly)) {
+          const QByteArray line = file.readLine();
+          if (line.startsWith("pid ") && line.endsWith('\n')) pid = line.mid(4).trimmed().toLongLong();
+        }
+        return pid > 0;
+      },
+      10000);
+  return pid;
+}
+
+bool ProcessGone(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH; }
+
+// Puts something else where the encoder is looked for, and the stand-in back afterwards.
+class ReplacedEncoder {
+ public:
+  explicit ReplacedEncoder(const QByteArray& script) : path_(EncoderPath()), saved_(path_ + ".saved") {
+    std::filesystem::rename(path_, saved_);
+    if (script.isNull()) return;
+    WriteFile(QString::fromStdString(path_), script);
+  }
+  void SetPermissions(QFile::Permissions permissions) {
+    QFile::setPermissions(QString::fromStdString(path_), permissions);
+  }
+  ~ReplacedEncoder() {
+    std::filesystem::remove(path_);
+    std::filesystem::rename(saved_, path_);
+  }
+
+ private:
+  std::string path_;
+  std::string saved_;
+};
+}  // namespace
+
+class EncodeJob : public QObject {
+  Q_OBJECT
+  QTemporaryDir folder_;
+  QString source_;
+  QString destination_;
+  int descriptorsBefore_ = 0;
+  int threadsBefore_ = 0;
+
+  bool Run(const QStringList& script) {
+    WriteFile(source_, script.join('\n').toUtf8() + '\n');
+    return EncodeToMp3(source_.toStdString(), destination_.toStdString(), kOptions);
+  }
+
+  // Records each position the progress bar takes, with the status text shown at that moment.
+  void RecordProgress(QList<int>& values, QStringList& texts) {
+    QObject::connect(ProcessForm->PbrProcess, &QProgressBar::valueChanged, ProcessForm, [&values, &texts](int value) {
+      values << value;
+      texts << ProcessForm->LblStatusValue->text();
+    });
+  }
+
+ private slots:
+  void initTestCase() {
+    source_ = folder_.filePath("source.wav");
+    destination_ = folder_.filePath("destination.mp3");
+    // A first job brings up whatever the toolkit keeps open for good (fonts, platform threads).
+    ModalDriver driver;
+    QVERIFY(Run({"exit 0"}));
+  }
+  void init() {
+    QFile::remove(destination_);
+    descriptorsBefore_ = Entries("/proc/self/fd");
+    threadsBefore_ = Entries("/proc/self/task");
+  }
+  // Every path leaves no dialog, no handle and no reader thread behind.
+  void cleanup() {
+    QCOMPARE(ProcessForm, nullptr);
+    QCOMPARE(Entries("/proc/self/fd"), descriptorsBefore_);
+    QCOMPARE(Entries("/proc/self/task"), threadsBefore_);
+  }
+
+  void commandLineText() {
+    const TCommandLine line = EncoderCommandLine("/rec/Untitled3.wav", "/rec/Untitled3.mp3", kOptions);
+    QCOMPARE(line.Text(), std::string(" -b 128 -m j  -h  \"/rec/Untitled3.wav\" \"/rec/Untitled3.mp3\""));
+  }
+
+  void argumentsReachTheEncoderWhole_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("blanks") << "my take 1";
+    QTest::newRow("double quotes") << "say \"hi\" \"";
+    QTest::newRow("backslashes") << "C:\\Rec\\x\\";
+    QTest::newRow("letters beyond ASCII") << "Größe – 声音";
+    QTest::newRow("shell characters") << "$HOME `id` *;|";
+  }
+  void argumentsReachTheEncoderWhole() {
+    QFETCH(QString, name);
+    QDir(folder_.path()).mkdir(name);
+    const QString source = folder_.filePath(name + "/" + name + ".wav");
+    const QString destination = folder_.filePath(name + "/" + name + ".mp3");
+    WriteFile(source, "exit 0\n");
+    ModalDriver driver;
+    QVERIFY(EncodeToMp3(source.toStdString(), destination.toStdString(), kOptions));
+    QFile written(destination);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QStringList arguments = QString::fromUtf8(written.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(arguments.takeFirst().startsWith("pid "));
+    QCOMPARE(arguments, (QStringList{"-b", "128", "-m", "j", "-h", source, destination}));
+    QVERIFY(driver.messages.empty());
+  }
+
+  void dialogShowsTheJob() {
+    ModalDriver driver;
+    bool looked = false;
+    driver.OnNextDialog([&](QWidget* dialog) {
+      looked = true;
+      QCOMPARE(dialog, static_cast<QWidget*>(ProcessForm));
+      QCOMPARE(dialog->windowTitle(), QString("Encoding in progress"));
+      QCOMPARE(dialog->size(), QSize(377, 169));
+      QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+      QCOMPARE(ProcessForm->LblSourceTitle->text(), QString("Source file:"));
+      QCOMPARE(ProcessForm->LblDestTitle->text(), QString("Destination file:"));
+      QCOMPARE(ProcessForm->LblStatus->text(), QString("Status:"));
+      QCOMPARE(ProcessForm->LblStatusValue->text(), QString("0%"));
+      QCOMPARE(ProcessForm->BtnCancel->text(), QString("Cancel"));
+      QCOMPARE(ProcessForm->BtnMin->text(), QString("Minimize"));
+      QCOMPARE(ProcessForm->LblLame->text(), QString("LAME version 0.1"));
+      QCOMPARE(ProcessForm->MmoSourceFile->toPlainText(), source_);
+      QCOMPARE(ProcessForm->MmoDestFile->toPlainText(), destination_);
+      QVERIFY(ProcessForm->MmoSourceFile->isReadOnly());
+      QCOMPARE(ProcessForm->PbrProcess->minimum(), 0);
+      QCOMPARE(ProcessForm->PbrProcess->maximum(), 100);
+      QCOMPARE(ProcessForm->PbrProcess->value(), 0);
+      QCOMPARE(ProcessForm->PbrProcess->geometry(), QRect(8, 86, 359, 11));
+      QCOMPARE(ProcessForm->MmoDestFile->geometry(), QRect(104, 36, 257, 27));
+      QCOMPARE(ProcessForm->BtnCancel->geometry(), QRect(10, 134, 81, 25));
+      QCOMPARE(ProcessForm->BtnMin->geometry(), QRect(110, 134, 79, 25));
+      QCOMPARE(ProcessForm->LblLame->geometry(), QRect(8, 106, 359, 13));
+      QCOMPARE(ProcessForm->LblStatusValue->pos(), QPoint(58, 68));
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ProcessForm->BtnCancel));
+    });
+    QVERIFY(Run({"sleep 400"}));
+    QVERIFY(looked);
+  }
+
+  void progress_data() {
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("warned");
+    QTest::addColumn<bool>("result");
+    // The first output comes after a pause, once the dialog is up and being watched.
+    QTest::newRow("percentages in order")
+        << QStringList{"sleep 400", "err    1/9  ( 10%)|", "sleep 300", "err    5/9  ( 50%)|",
+                       "sleep 300", "err    9/9  (100%)|", "sleep 300"}
+        << QList<int>{10, 50, 100} << QStringList{" 10%", " 50%", "100%"} << false << true;
+    QTest::newRow("standard output too") << QStringList{"sleep 400", "out frame (42%)|", "sleep 300"} << QList<int>{42}
+                                         << QStringList{"42%"} << false << true;
+    QTest::newRow("warning on the way") << QStringList{"sleep 400", "err frame ( 10%)|", "sleep 300",
+                                                       "err Warning: clipping\\n", "sleep 300"}
+                                        << QList<int>{10} << QStringList{" 10%"} << true << true;
+    QTest::newRow("last output right before the end")
+        << QStringList{"sleep 400", "err frame ( 10%)|", "sleep 300", "err Warning: late\\n frame (100%)|"}
+        << QList<int>{10, 100} << QStringList{" 10%", "100%"} << true << true;
+    QTest::newRow("failure exit code") << QStringList{"sleep 400", "err frame ( 10%)|", "sleep 300", "exit 2"}
+                                       << QList<int>{10} << QStringList{" 10%"} << true << false;
+    QTest::newRow("failure at once") << QStringList{"exit 255"} << QList<int>{} << QStringList{} << true << false;
+  }
+  void progress() {
+    QFETCH(QStringList, script);
+    QFETCH(bool, warned);
+    QFETCH(bool, result);
+    ModalDriver driver;
+    QList<int> values;
+    QStringList texts;
+    driver.OnNextDialog([&](QWidget*) { RecordProgress(values, texts); });
+    QCOMPARE(Run(script), result);
+    QTEST(values, "values");
+    QTEST(texts, "texts");
+    QCOMPARE(driver.messages.size(), size_t(warned ? 1 : 0));
+    if (warned) {
+      QCOMPARE(driver.messages[0].text, QString("Error occurred in mp3 encoding..."));
+      QCOMPARE(driver.messages[0].caption, QString("Error"));
+      QCOMPARE(driver.messages[0].icon, QMessageBox::NoIcon);
+    }
+    // A file the encoder did not finish is not left as an MP3 file.
+    QCOMPARE(QFile::exists(destination_), result);
+  }
+
+  void cancel_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("Esc key") << "escape";
+    QTest::newRow("close box") << "close";
+  }
+  void cancel() {
+    QFETCH(QString, how);
+    ModalDriver driver;
+    qint64 pid = 0;
+    driver.OnNextDialog([&](QWidget* dialog) {
+      pid = EncoderPid(destination_);
+      if (how == "button")
+        ProcessForm->BtnCancel->click();
+      else if (how == "escape")
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      else
+        dialog->close();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!Run({"err frame ( 1%)|", "sleep 60000"}));
+    QVERIFY(clock.elapsed() < 20000);
+    QVERIFY(pid > 0);
+    QVERIFY(ProcessGone(pid));
+    QVERIFY(!QFile::exists(destination_));
+    QVERIFY(driver.messages.empty());
+  }
+
+  void minimizeKeepsTheJobGoing() {
+    ModalDriver driver;
+    bool minimized = false;
+    driver.OnNextDialog([&](QWidget* dialog) {
+      ProcessForm->BtnMin->click();
+      minimized = dialog->isMinimized();
+    });
+    QVERIFY(Run({"sleep 400", "err frame (100%)|", "sleep 200"}));
+    QVERIFY(minimized);
+    QVERIFY(driver.messages.empty());
+  }
+
+  void encoderThatCannotStart_data() {
+    QTest::addColumn<QByteArray>("replacement");  // null: nothing there
+    QTest::addColumn<bool>("executable");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("not executable") << QByteArray("#!/bin/sh\nexit 0\n") << false;
+    QTest::newRow("cannot be run") << QByteArray("#!/nonexistent/interpreter\n") << true;
+  }
+  void encoderThatCannotStart() {
+    QFETCH(QByteArray, replacement);
+    QFETCH(bool, executable);
+    ModalDriver driver;
+    bool result = true;
+    {
+      ReplacedEncoder encoder(replacement);
+      encoder.SetPermissions(QFile::ReadOwner | QFile::WriteOwner |
+                             (executable ? QFile::ExeOwner : QFile::Permissions()));
+      result = Run({"exit 0"});
+    }
+    QVERIFY(!result);
+    QCOMPARE(driver.messages.size(), size_t(1));
+    QCOMPARE(driver.messages[0].text, QString::fromStdString("Can't start the MP3 encoder " + EncoderPath() + "."));
+    QCOMPARE(driver.messages[0].caption, QString("Error"));
+    QCOMPARE(driver.messages[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(driver.unansweredDialogs(), 0);
+    QVERIFY(!QFile::exists(destination_));
+  }
+};
+
+QTEST_MAIN(EncodeJob)
+#include "tst_encode_job.moc"

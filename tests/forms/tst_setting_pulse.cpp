@@ -1,0 +1,125 @@
+// ctest-labels: pulse threads
+// The settings dialog on the real mixer and capture of the test sound server: the device and its
+// input are listed, the track bar is the server's source volume, and the format chosen with OK is
+// the format of the next recording.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "engine/sound_check.h"
+#include "platform/alsa/alsa_sound_card.h"
+#include "support/modal_driver.h"
+#include "support/settings_forms.h"
+
+namespace {
+const QString kSource = "orvellis_null.monitor";
+
+bool Pactl(const QStringList& arguments, QString* output = nullptr) {
+  QProcess pactl;
+  pactl.start("pactl", arguments);
+  if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+    return false;
+  if (output) *output = QString::fromUtf8(pactl.readAllStandardOutput());
+  return true;
+}
+
+// The server's volume of the source's first channel, or -1.
+int ServerVolume() {
+  QString text;
+  if (!Pactl({"get-source-volume", kSource}, &text)) return -1;
+  const auto match = QRegularExpression(R"(front-left: (\d+) /)").match(text);
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// Channels, bits per sample and sample rate of a WAV file, as sox reads them.
+QList<int> WaveFormat(const QString& path) {
+  return {Run("soxi", {"-c", path}).toInt(), Run("soxi", {"-b", path}).toInt(), Run("soxi", {"-r", path}).toInt()};
+}
+
+using Step = std::function<void(TFormSetting&)>;
+
+// Clicks Settings and takes the steps in the open dialog.
+void OpenSettings(const std::vector<Step>& steps) {
+  ModalDriver driver;
+  driver.OnNextDialog([&](QWidget* widget) {
+    auto* dialog = dynamic_cast<TFormSetting*>(widget);
+    QVERIFY(dialog);
+    for (const Step& step : steps) step(*dialog);
+  });
+  FormMain->TbnSetting->click();
+}
+}  // namespace
+
+class SettingOnServer : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through test.sh, which starts the test sound server");
+    InstallAlsaSoundCard();
+  }
+
+  void trackBarIsTheSourceVolume() {
+    QVERIFY(Pactl({"set-source-volume", kSource, "30000"}));
+    ModalDriver driver;
+    SettingsForms forms;
+    QStringList devices, inputs;
+    QList<int> range;
+    QList<int> serverAfter;
+    OpenSettings({[&](TFormSetting& dialog) {
+                    devices = Items(dialog.CmbDevice);
+                    inputs = Items(dialog.CmbMixer);
+                    range = {dialog.TbrVolume->minimum(), dialog.TbrVolume->maximum(), dialog.TbrVolume->value()};
+                  },
+                  [&](TFormSetting& dialog) {
+                    QTest::keyClick(dialog.TbrVolume, Qt::Key_Right);
+                    serverAfter << ServerVolume();
+                    QTest::keyClick(dialog.TbrVolume, Qt::Key_Home);
+                    serverAfter << ServerVolume();
+                  },
+                  [](TFormSetting& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }});
+    QCOMPARE(devices.value(0), QString("Default capture device"));
+    QCOMPARE(inputs, QStringList({"Capture"}));
+    QCOMPARE(range, QList<int>({0, 65536, 30000}));
+    QCOMPARE(serverAfter, QList<int>({30001, 0}));
+    // Cancel leaves the volume where the track bar put it.
+    QCOMPARE(ServerVolume(), 0);
+    QVERIFY(driver.messages.empty());
+  }
+
+  void chosenFormatRecords() {
+    QVERIFY(Pactl({"set-source-volume", kSource, "65536"}));
+    QTemporaryDir folder;
+    const QString tone = folder.filePath("440.wav");
+    MakeTone(tone, 3, 440);
+    ShortSinkBlocks blocks;
+    ModalDriver driver;
+    SettingsForms forms;
+    FormMain->FDefaultDir = folder.path().toStdString() + "/";
+    OpenSettings({[](TFormSetting& dialog) {
+      const int mono22k = dialog.CmbFormat->findData(0x40u);  // 22.050 kHz, 16 bit, mono
+      QVERIFY(mono22k >= 0);
+      PickItem(dialog.CmbFormat, mono22k);
+      QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
+    }});
+    QCOMPARE(FormMain->FFormatFlag, 0x40u);
+    SinkPlayer playing(tone);
+    QTest::qWait(300);
+    FormMain->TbnRecord->click();
+    QCOMPARE(FormMain->FState, tsRecording);
+    QTest::qWait(1000);
+    FormMain->TbnStop->click();
+    QTest::qWait(100);  // the buffers the stop handed back
+    const QString recording = folder.filePath("Untitled0.wav");
+    QCOMPARE(WaveFormat(recording), QList<int>({1, 16, 22050}));
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::vector<double> samples = FirstChannel(file.readAll().mid(44), 1, 16);
+    QVERIFY2(samples.size() > 22050 / 2, qPrintable(QString::number(samples.size())));
+    QVERIFY(std::abs(DominantFrequency(samples, 22050) - 440) < 10);
+    QVERIFY(driver.messages.empty());
+  }
+};
+
+QTEST_MAIN(SettingOnServer)
+#include "tst_setting_pulse.moc"

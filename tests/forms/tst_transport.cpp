@@ -1,0 +1,403 @@
+// Record, pause, resume, stop and play from the main window on the virtual sound card, the
+// display timers, and the Save and Remove commands.
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "core/size_text.h"
+#include "forms/form_main.h"
+#include "forms/track_list_row.h"
+#include "platform/virtual/virtual_sound_card.h"
+#include "support/modal_driver.h"
+
+namespace {
+struct Recorder {
+  explicit Recorder(DWORD formats = 0xFFFFF) {
+    card.AddDevice("Card", formats);
+    form = std::make_unique<TFormMain>();
+    FormMain = form.get();
+    form->DoCreate();
+    form->FDefaultDir = folder.path().toStdString() + "/";
+  }
+  ~Recorder() {
+    form.reset();
+    FormMain = nullptr;
+  }
+  // Time passes on the card in small steps, the window handling what the devices post as it goes.
+  void Advance(int ms) {
+    for (int step = 0; step < ms; step += 10) {
+      card.Advance(10);
+      QCoreApplication::sendPostedEvents();
+    }
+  }
+  QString Buttons() const {
+    QString set;
+    for (TToolButton* button : {form->TbnRecord, form->TbnPlay, form->TbnPause, form->TbnStop})
+      set += button->isEnabled() ? '1' : '0';
+    return set;
+  }
+  QStringList Row(int index) const {
+    QTreeWidgetItem* row = form->LvwSoundFile->topLevelItem(index);
+    return {row->text(0), row->text(1), row->text(2), row->text(3)};
+  }
+  std::string Path(const char* name) const { return form->FDefaultDir + name; }
+  void Select(int index) { form->LvwSoundFile->topLevelItem(index)->setSelected(true); }
+  // A recording of ms milliseconds, stopped, listed.
+  void RecordFor(int ms) {
+    form->TbnRecord->click();
+    Advance(ms);
+    form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  VirtualSoundCard card;
+  ModalDriver driver;
+  QTemporaryDir folder;
+  std::unique_ptr<TFormMain> form;
+};
+
+qint64 FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
+}  // namespace
+
+class Transport : public QObject {
+  Q_OBJECT
+ private slots:
+  void recordAndStop_data() {
+    QTest::addColumn<uint>("format");
+    QTest::addColumn<int>("meterMaximum");
+    QTest::addColumn<int>("bytesPerSecond");
+    QTest::newRow("CD quality") << 0xFFFFFu << 32767 << 176400;
+    QTest::newRow("8-bit mono") << 0x1u << 127 << 11025;
+  }
+  void recordAndStop() {
+    QFETCH(uint, format);
+    QFETCH(int, meterMaximum);
+    QFETCH(int, bytesPerSecond);
+    Recorder r(format);
+    r.form->TbnRecord->click();
+    QCOMPARE(r.form->FState, tsRecording);
+    QCOMPARE(r.form->FPlayer->FFileName, r.Path("Untitled0.wav"));
+    QCOMPARE(r.form->LblStatus->text(), QString("Recording"));
+    QCOMPARE(r.Buttons(), QString("0011"));
+    QVERIFY(r.form->TimerMedia->isActive() && r.form->TimerProgressBar->isActive());
+    QVERIFY(!r.form->ProgressBarVol->isHidden());
+    QCOMPARE(r.form->ProgressBarVol->maximum(), meterMaximum);
+    QCOMPARE(r.form->LblTrack->text(), QString("New Track"));
+
+    r.Advance(2900);
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
+    // 2.9 s are listed as whole seconds, rounded down.
+    QCOMPARE(r.Row(0), (QStringList{"0", "00:00:02", "Untitled0.wav", QString::fromStdString(r.form->FDefaultDir)}));
+    QCOMPARE(r.form->FTrackNo, 1);
+    QCOMPARE(r.Buttons(), QString("1100"));
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QCOMPARE(r.form->LblTime->text(), QString("00:00:00"));
+    QCOMPARE(r.form->LblSize->text(), QString(""));
+    QVERIFY(r.form->ProgressBarVol->isHidden());
+    QCOMPARE(r.form->ProgressBarVol->value(), 0);
+    QVERIFY(r.form->LblRun->isHidden());
+    QVERIFY(!r.form->TimerMedia->isActive() && !r.form->TimerProgressBar->isActive());
+    QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44 + qint64(r.form->FPlayer->FBytesRecorded));
+    QVERIFY(r.form->FPlayer->FBytesRecorded >= uint(bytesPerSecond * 29 / 10 - 4096 * 3));
+
+    r.RecordFor(1000);
+    QCOMPARE(r.Row(1)[0], QString("1"));
+    QCOMPARE(r.Row(1)[2], QString("Untitled1.wav"));
+    QVERIFY(r.driver.messages.empty());
+  }
+
+  void failedCreateMovesToTheNextNumber() {
+    Recorder r;
+    const std::string missingFolder = r.form->FDefaultDir + "gone/";
+    r.form->FDefaultDir = missingFolder;
+    r.form->FTrackNo = 2;
+    r.form->TbnRecord->click();
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->FTrackNo, 3);
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text,
+             QString::fromStdString("Can't create temporary sound file " + missingFolder + "Untitled2.wav."));
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.driver.messages[0].icon, QMessageBox::Information);
+    QCOMPARE(r.Buttons(), QString("1100"));
+
+    r.form->FDefaultDir = r.folder.path().toStdString() + "/";
+    r.RecordFor(1000);
+    QCOMPARE(r.Row(0)[0], QString("3"));
+    QCOMPARE(r.Row(0)[2], QString("Untitled3.wav"));
+  }
+
+  void failedStartKeepsTheNumber() {
+    Recorder r;
+    r.card.waveIn.Fail(VirtualWaveIn::Call::Open, MMSYSERR_ALLOCATED);
+    r.form->TbnRecord->click();
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->FTrackNo, 0);
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
+    QCOMPARE(r.Buttons(), QString("1100"));
+    QVERIFY(!r.driver.messages.empty());  // the engine's own report
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44);
+    r.card.waveIn.Fail(VirtualWaveIn::Call::Open, MMSYSERR_NOERROR);
+    r.RecordFor(1000);
+    QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
+  }
+
+  void pauseAndResumeRecording() {
+    Recorder r;
+    r.form->TbnRecord->click();
+    r.Advance(1000);
+    const QStringList expected[] = {{"Resume", "Record Paused"}, {"Pause", "Recording"}, {"Resume", "Record Paused"}};
+    for (const QStringList& step : expected) {
+      r.form->TbnPause->click();
+      QCOMPARE(r.form->TbnPause->Hint(), step[0]);
+      QCOMPARE(r.form->LblStatus->text(), step[1]);
+      QCOMPARE(r.form->TimerMedia->isActive(), step[0] == "Pause");
+      QCOMPARE(r.form->TimerProgressBar->isActive(), step[0] == "Pause");
+      QVERIFY(r.form->LblRun->isHidden());
+      QCOMPARE(r.Buttons(), QString("0011"));
+      QVERIFY(!r.form->ProgressBarVol->isHidden());
+    }
+    // Stop while paused lists the recording like any other.
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
+    QCOMPARE(r.form->TbnPause->Hint(), QString("Pause"));
+    QCOMPARE(r.form->FTrackNo, 1);
+  }
+
+  void playbackToItsEnd() {
+    Recorder r;
+    r.RecordFor(2000);
+    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 2500;
+    r.Select(0);
+    r.form->TbnPlay->click();
+    QCOMPARE(r.form->FState, tsPlaying);
+    QCOMPARE(r.form->LblStatus->text(), QString("Playing"));
+    QCOMPARE(r.form->LblTrack->text(), QString("Track"));
+    QVERIFY(r.form->LblChannels->isHidden() && r.form->LblSampleBit->isHidden() && r.form->LblSampleRate->isHidden());
+    QVERIFY(r.form->ProgressBarVol->isHidden());
+    QCOMPARE(r.Buttons(), QString("0011"));
+
+    r.Advance(1000);
+    r.form->TimerMediaTimer(nullptr);
+    QCOMPARE(r.form->LblTime->text(), QString("00:00:02 / 00:00:01"));
+    QCOMPARE(r.form->LblSize->text(), QString(""));
+
+    r.Advance(2000);  // past the end: the notice returns the window to idle by itself
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QCOMPARE(r.form->LblTrack->text(), QString("New Track"));
+    QVERIFY(!r.form->LblChannels->isHidden());
+    QCOMPARE(r.Buttons(), QString("1100"));
+    QVERIFY(!r.form->TimerMedia->isActive());
+    QVERIFY(r.driver.messages.empty());
+  }
+
+  void pauseAndResumePlayback() {
+    Recorder r;
+    r.RecordFor(1000);
+    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
+    r.Select(0);
+    r.form->TbnPlay->click();
+    r.form->TbnPause->click();
+    QCOMPARE(r.form->FState, tsPlayPaused);
+    QCOMPARE(r.form->LblStatus->text(), QString("Play Paused"));
+    QCOMPARE(r.form->TbnPause->Hint(), QString("Resume"));
+    r.form->TbnPause->click();
+    QCOMPARE(r.form->FState, tsPlaying);
+    QCOMPARE(r.form->LblStatus->text(), QString("Playing"));
+    QCOMPARE(r.form->TbnPause->Hint(), QString("Pause"));
+    r.form->TbnStop->click();
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);  // stopping a playback lists nothing
+  }
+
+  // An end-of-play notice counts only while playing.
+  void staleEndNoticesAreIgnored() {
+    Recorder r;
+    r.RecordFor(1000);
+    r.Select(0);
+    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 1000;
+    TMessage notice{MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 0, 0};
+    r.form->TbnPlay->click();
+    r.form->TbnPause->click();
+    r.form->OnMciNotify(notice);
+    QCOMPARE(r.form->FState, tsPlayPaused);
+    r.form->TbnStop->click();
+    r.form->OnMciNotify(notice);
+    QCOMPARE(r.form->FState, tsIdle);
+    r.form->TbnRecord->click();
+    r.form->OnMciNotify(notice);
+    QCOMPARE(r.form->FState, tsRecording);
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  void playNeedsAnExistingSelectedFile() {
+    Recorder r;
+    r.form->TbnPlay->click();
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text, QString("You should select a sound file in the list first."));
+    QCOMPARE(r.driver.messages[0].icon, QMessageBox::Information);
+
+    r.RecordFor(1000);
+    QFile::remove(QString::fromStdString(r.Path("Untitled0.wav")));
+    r.Select(0);
+    r.form->TbnPlay->click();
+    QCOMPARE(r.driver.messages.size(), size_t(2));
+    QCOMPARE(r.driver.messages[1].text,
+             QString::fromStdString("The file \"" + r.Path("Untitled0.wav") + "\" doesn't exist!"));
+    QCOMPARE(r.driver.messages[1].caption, QString("Error"));
+    QCOMPARE(r.form->FState, tsIdle);
+  }
+
+  void playThatCannotStartStaysIdle() {
+    Recorder r;
+    r.RecordFor(1000);
+    r.Select(0);
+    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 1000;
+    r.card.mci.Fail(MCI_PLAY, MCIERR_HARDWARE);
+    r.form->TbnPlay->click();
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.Buttons(), QString("1100"));
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+  }
+
+  void recordingDisplayTicks() {
+    Recorder r;
+    r.card.waveIn.devices[0].samples = [](uint64_t offset) -> uint8_t { return offset % 2 ? 0x40 : 0x00; };
+    r.form->TbnRecord->click();
+    r.Advance(2000);
+    r.form->TimerMediaTimer(nullptr);
+    QCOMPARE(r.form->LblSize->text(), QString::fromStdString(FormatKBytes(r.form->FPlayer->FBytesRecorded)));
+    QVERIFY(r.form->LblTime->text().startsWith("00:00:0"));
+    QCOMPARE(r.form->ProgressBarVol->value(), r.form->FPlayer->GetPeak());
+    QVERIFY(r.form->FPlayer->GetPeak() > 0);
+    QVERIFY(!r.form->LblRun->isHidden());
+    r.form->TimerMediaTimer(nullptr);
+    QVERIFY(r.form->LblRun->isHidden());  // it blinks
+    r.form->ProgressBarVol->setValue(0);
+    r.form->TimerProgressBarTimer(nullptr);
+    QCOMPARE(r.form->ProgressBarVol->value(), r.form->FPlayer->GetPeak());
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  void closingWhileRecordingKeepsTheRecording() {
+    Recorder r;
+    r.form->TbnRecord->click();
+    r.Advance(1500);
+    const std::string path = r.Path("Untitled0.wav");
+    r.form->close();
+    QCOMPARE(r.form->FState, tsIdle);
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const quint32 dataSize = qFromLittleEndian<quint32>(bytes.constData() + 40);
+    QVERIFY(dataSize > 0);
+    QCOMPARE(qint64(dataSize) + 44, qint64(bytes.size()));
+  }
+
+  void saveAs() {
+    Recorder r;
+    r.RecordFor(1000);
+    r.Select(0);
+    const std::string copy = r.Path("keep.wav");
+    QStringList filters;
+    r.driver.OnNextDialog([&](QWidget* dialog) {
+      filters = static_cast<QFileDialog*>(dialog)->nameFilters();
+      ModalDriver::ChooseFile(QString::fromStdString(copy))(dialog);
+    });
+    r.form->TbnSaveClick(nullptr);
+    QCOMPARE(filters, QStringList{"WAV file (*.wav)"});
+    QCOMPARE(r.Row(0)[2], QString("keep.wav"));
+    QCOMPARE(r.Row(0)[0], QString("0"));
+    QFile original(QString::fromStdString(r.Path("Untitled0.wav"))), saved(QString::fromStdString(copy));
+    QVERIFY(original.open(QIODevice::ReadOnly) && saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), original.readAll());
+  }
+
+  void saveAsOntoItself() {
+    Recorder r;
+    r.RecordFor(1000);
+    r.Select(0);
+    const qint64 size = FileSize(r.Path("Untitled0.wav"));
+    r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(r.Path("Untitled0.wav"))));
+    r.form->TbnSaveClick(nullptr);
+    QCOMPARE(FileSize(r.Path("Untitled0.wav")), size);
+    QCOMPARE(RowPath(*r.form->LvwSoundFile->topLevelItem(0)), r.Path("Untitled0.wav"));
+    QVERIFY(r.driver.messages.size() <= 1);  // at most the overwrite question
+  }
+
+  void saveAsChecks_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("sourceExists");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("capital .WAV is a WAV row") << "Untitled3.WAV" << true << "WAV file (*.wav)" << "";
+    QTest::newRow("MP3 row") << "Untitled3.mp3" << true << "MP3 file (*.mp3)" << "";
+    QTest::newRow("no extension") << "take" << true << "" << "Invalid file!";
+    QTest::newRow("other extension") << "take.ogg" << true << "" << "Invalid file!";
+    QTest::newRow("copy fails") << "gone.wav" << false << "WAV file (*.wav)" << "Can't Save file as %1";
+  }
+  void saveAsChecks() {
+    QFETCH(QString, fileName);
+    QFETCH(bool, sourceExists);
+    QFETCH(QString, filter);
+    QFETCH(QString, message);
+    Recorder r;
+    const std::string source = r.Path(fileName.toUtf8().constData());
+    if (sourceExists) {
+      QFile file(QString::fromStdString(source));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("sound");
+    }
+    AppendTrackRow(r.form->LvwSoundFile, "3", "00:00:01", source);
+    r.Select(0);
+    const QString target = QString::fromStdString(r.Path("saved")) + (filter.contains("mp3") ? ".mp3" : ".wav");
+    QStringList filters;
+    r.driver.OnNextDialog([&](QWidget* dialog) {
+      filters = static_cast<QFileDialog*>(dialog)->nameFilters();
+      ModalDriver::ChooseFile(target)(dialog);
+    });
+    r.form->TbnSaveClick(nullptr);
+    QCOMPARE(filters.join(""), filter);
+    if (message.isEmpty()) {
+      QVERIFY(r.driver.messages.empty());
+      QCOMPARE(QString::fromStdString(RowPath(*r.form->LvwSoundFile->topLevelItem(0))), target);
+      QVERIFY(QFile::exists(target));
+    } else {
+      QCOMPARE(r.driver.messages.size(), size_t(1));
+      QCOMPARE(r.driver.messages[0].text, message.arg(target));
+      QCOMPARE(r.driver.messages[0].caption, QString(message == "Invalid file!" ? "Orvellis" : "Error"));
+      QCOMPARE(r.driver.messages[0].icon,
+               message == "Invalid file!" ? QMessageBox::NoIcon : QMessageBox::Information);
+      QCOMPARE(RowPath(*r.form->LvwSoundFile->topLevelItem(0)), source);
+    }
+  }
+
+  void removeKeepsTheFile() {
+    Recorder r;
+    r.form->TbnRemoveClick(nullptr);
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text, QString("You should select a sound file in the list first."));
+    r.RecordFor(1000);
+    r.RecordFor(1000);
+    r.Select(0);
+    r.form->TbnRemoveClick(nullptr);
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
+    QCOMPARE(r.Row(0)[0], QString("1"));
+    QVERIFY(QFile::exists(QString::fromStdString(r.Path("Untitled0.wav"))));
+    r.RecordFor(1000);
+    QCOMPARE(r.Row(1)[0], QString("2"));
+  }
+};
+
+QTEST_MAIN(Transport)
+#include "tst_transport.moc"

@@ -1,0 +1,88 @@
+// ctest-labels: pulse
+// The mixer service on ALSA against the test sound server: the default device's one capture input,
+// its switch and its volume, checked against what the server itself reports.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "engine/mixer_access.h"
+#include "platform/alsa/alsa_sound_card.h"
+
+namespace {
+// What pactl prints; false when it fails.
+bool Pactl(const QStringList& arguments, QString* output = nullptr) {
+  QProcess pactl;
+  pactl.start("pactl", arguments);
+  if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+    return false;
+  if (output) *output = QString::fromUtf8(pactl.readAllStandardOutput());
+  return true;
+}
+
+const QString kSource = "orvellis_null.monitor";
+
+// The server's volume of the source, per channel.
+QList<int> ServerVolume() {
+  QList<int> volumes;
+  const QRegularExpression channel(R"((front-left|front-right): (\d+) /)");
+  QString text;
+  if (!Pactl({"get-source-volume", kSource}, &text)) return volumes;
+  for (const auto& match : channel.globalMatch(text))
+    volumes << match.captured(2).toInt();
+  return volumes;
+}
+
+bool ServerMuted() {
+  QString text;
+  return Pactl({"get-source-mute", kSource}, &text) && text.contains("yes");
+}
+}  // namespace
+
+class AlsaMixerService : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through test.sh, which starts the test sound server");
+    InstallAlsaSoundCard();
+    QVERIFY(!GetMixerDeviceNames().empty());
+    QCOMPARE(GetMixerDeviceNames().front(), std::string("Default capture device"));
+  }
+
+  void oneCaptureInput() {
+    std::vector<std::string> names;
+    QVERIFY(GetMixerSourceNames(0, names));
+    QCOMPARE(names, std::vector<std::string>{"Capture"});
+    SourceSelector selector;
+    QVERIFY(FindSourceSelector(0, selector));
+    QCOMPARE(selector.channels, 1u);
+  }
+
+  void volumeFollowsTheServer() {
+    QVERIFY(Pactl({"set-source-volume", kSource, "30000"}));
+    int minimum = -1, maximum = -1, value = -1;
+    QVERIFY(GetSourceVolume(0, 0, minimum, maximum, value));
+    QCOMPARE(QList<int>({minimum, maximum, value}), QList<int>({0, 65536, 30000}));
+    QVERIFY(SetSourceVolume(0, 0, 12345));
+    QCOMPARE(ServerVolume(), QList<int>({12345, 12345}));
+    QVERIFY(GetSourceVolume(0, 0, minimum, maximum, value));
+    QCOMPARE(value, 12345);
+    QVERIFY(!SetSourceVolume(0, 0, 65537));
+    QCOMPARE(ServerVolume(), QList<int>({12345, 12345}));
+  }
+
+  // The input is chosen by its capture switch: on unmutes the source, choosing no input mutes it.
+  void inputFollowsTheSwitch() {
+    int source = -1;
+    QVERIFY(SetMixerSource(0, 1));
+    QVERIFY(ServerMuted());
+    QVERIFY(GetMixerSource(0, source));
+    QCOMPARE(source, -1);
+    QVERIFY(SetMixerSource(0, 0));
+    QVERIFY(!ServerMuted());
+    QVERIFY(GetMixerSource(0, source));
+    QCOMPARE(source, 0);
+  }
+};
+
+QTEST_MAIN(AlsaMixerService)
+#include "tst_alsa_mixer.moc"

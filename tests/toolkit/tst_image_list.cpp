@@ -1,0 +1,143 @@
+// Image lists drawn at any density, their looks, the icons made from them, and the addresses
+// that ShellOpen hands to the desktop.
+#include <QPainter>
+#include <QtTest>
+#include <memory>
+
+#include "toolkit/image_list.h"
+#include "toolkit/shell.h"
+
+namespace {
+const QColor kRed(200, 40, 40);
+
+// A red square with a transparent rim one logical pixel wide, so a test sees where the drawing
+// was asked to go.
+void DrawSquare(QPainter& painter, const QRectF& cell) { painter.fillRect(cell.adjusted(1, 1, -1, -1), kRed); }
+
+std::shared_ptr<TImageList> Squares(TImageList::Look look, int count = 1) {
+  auto list = std::make_shared<TImageList>(QSize(10, 6), look);
+  for (int i = 0; i < count; ++i) list->Add(DrawSquare);
+  return list;
+}
+
+QColor Centre(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
+QColor Centre(const QPixmap& pixmap) { return Centre(pixmap.toImage()); }
+}  // namespace
+
+class ImageList : public QObject {
+  Q_OBJECT
+ private slots:
+  // The picture has as many pixels as the density asks for, and the drawing fills the cell in
+  // logical pixels: the rim stays one logical pixel wide.
+  void density_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1") << 1.0;
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+  }
+  void density() {
+    QFETCH(qreal, ratio);
+    const QImage picture = Squares(TImageList::Look::Plain)->Picture(0, ratio);
+    QCOMPARE(picture.size(), (QSizeF(10, 6) * ratio).toSize());
+    QCOMPARE(picture.devicePixelRatio(), ratio);
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+    const int inside = static_cast<int>(std::ceil(ratio));
+    QCOMPARE(picture.pixelColor(inside, inside), kRed);
+    QCOMPARE(picture.pixelColor(picture.width() - 1 - inside, picture.height() - 1 - inside), kRed);
+  }
+
+  void outsideTheList() {
+    const auto list = Squares(TImageList::Look::Plain, 2);
+    QVERIFY(list->Picture(-1).isNull());
+    QVERIFY(list->Picture(2).isNull());
+    QVERIFY(ImageListIcon(list, nullptr, nullptr, 2).isNull());
+    QVERIFY(!ImageListIcon(list, nullptr, nullptr, 1).isNull());
+  }
+
+  // Brighter lifts every channel and keeps the hue; greyed has no colour left; both keep what is
+  // transparent transparent.
+  void looks() {
+    const QImage plain = Squares(TImageList::Look::Plain)->Picture(0);
+    const QImage brighter = Squares(TImageList::Look::Brighter)->Picture(0);
+    const QImage greyed = Squares(TImageList::Look::Greyed)->Picture(0);
+    const QColor lifted = Centre(brighter);
+    QVERIFY(lifted.red() > kRed.red() && lifted.green() > kRed.green() && lifted.blue() > kRed.blue());
+    QVERIFY(lifted.red() > lifted.green() + 100);
+    const QColor grey = Centre(greyed);
+    QVERIFY(grey.red() == grey.green() && grey.green() == grey.blue());
+    QVERIFY(grey.red() > qGray(kRed.rgb()));  // washed out, as a control that cannot be used
+    for (const QImage& picture : {brighter, greyed}) {
+      QCOMPARE(picture.size(), plain.size());
+      QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+    }
+  }
+
+  // Each mode of the icon comes from its own list; a missing hot picture falls back to the
+  // normal one and a missing disabled picture to the normal one greyed.
+  void iconModes_data() {
+    QTest::addColumn<bool>("withHot");
+    QTest::addColumn<bool>("withDisabled");
+    QTest::newRow("all three lists") << true << true;
+    QTest::newRow("normal only") << false << false;
+  }
+  void iconModes() {
+    QFETCH(bool, withHot);
+    QFETCH(bool, withDisabled);
+    const auto normal = Squares(TImageList::Look::Plain);
+    const auto hot = std::make_shared<TImageList>(QSize(10, 6));
+    hot->Add([](QPainter& painter, const QRectF& cell) { painter.fillRect(cell, Qt::yellow); });
+    const auto disabled = std::make_shared<TImageList>(QSize(10, 6));
+    disabled->Add([](QPainter& painter, const QRectF& cell) { painter.fillRect(cell, Qt::darkGray); });
+    const QIcon icon = ImageListIcon(normal, withHot ? hot : nullptr, withDisabled ? disabled : nullptr, 0);
+    const QSize size(10, 6);
+    QCOMPARE(Centre(icon.pixmap(size, 1.0, QIcon::Normal)), kRed);
+    QCOMPARE(Centre(icon.pixmap(size, 1.0, QIcon::Selected)), kRed);
+    QCOMPARE(Centre(icon.pixmap(size, 1.0, QIcon::Active)), withHot ? QColor(Qt::yellow) : kRed);
+    QCOMPARE(Centre(icon.pixmap(size, 1.0, QIcon::Disabled)),
+             withDisabled ? QColor(Qt::darkGray) : Centre(Squares(TImageList::Look::Greyed)->Picture(0)));
+    const QPixmap sharp = icon.pixmap(size, 2.0, QIcon::Active);
+    QCOMPARE(sharp.size(), size * 2);
+  }
+
+  // An icon is never drawn larger than its cell, and a smaller place keeps its proportions.
+  void iconSizes() {
+    const QIcon icon = ImageListIcon(Squares(TImageList::Look::Plain), nullptr, nullptr, 0);
+    QCOMPARE(icon.actualSize(QSize(100, 100)), QSize(10, 6));
+    QCOMPARE(icon.actualSize(QSize(5, 5)), QSize(5, 3));
+    QCOMPARE(icon.pixmap(QSize(5, 5)).size(), QSize(5, 3));
+  }
+
+  void svgPicture() {
+    const QIcon icon = SvgIcon(":/orvellis.svg", QSize(64, 64));
+    const QImage picture = icon.pixmap(QSize(64, 64), 2.0).toImage();
+    QCOMPARE(picture.size(), QSize(128, 128));
+    const QColor centre = Centre(picture);
+    QVERIFY(centre.red() > 200 && centre.green() > 150 && centre.blue() < 150);  // the yellow centre
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);                                    // outside the round icon
+  }
+
+  // A path becomes a file address whole; an address with a scheme is handed on as it is.
+  void shellAddresses_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QUrl>("address");
+    QTest::newRow("help page") << "/usr/lib/orvellis/help.html"
+                               << QUrl::fromLocalFile("/usr/lib/orvellis/help.html");
+    QTest::newRow("marks in the path") << "/home/a b/#1?x ü/help.html"
+                                       << QUrl::fromLocalFile("/home/a b/#1?x ü/help.html");
+    QTest::newRow("web") << "https://www.example.org/orvellis/" << QUrl("https://www.example.org/orvellis/");
+    QTest::newRow("mail") << "mailto:someone@example.org" << QUrl("mailto:someone@example.org");
+  }
+  void shellAddresses() {
+    QFETCH(QString, target);
+    QFETCH(QUrl, address);
+    QList<QUrl> asked;
+    const TShellOpener product = SetShellOpener([&](const QUrl& url) { asked << url; });
+    ShellOpen(target.toStdString());
+    SetShellOpener(product);
+    QCOMPARE(asked, QList<QUrl>{address});
+    if (address.isLocalFile()) QCOMPARE(asked[0].toLocalFile(), target);
+  }
+};
+
+QTEST_MAIN(ImageList)
+#include "tst_image_list.moc"
