@@ -30,7 +30,8 @@ case "$sanitize" in
     export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ;;
   thread)
-    export TSAN_OPTIONS=suppressions=$PWD/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+    # die_after_fork=0: tests start sox / paplay while sound-server threads run; the child only execs.
+    export TSAN_OPTIONS=suppressions=$PWD/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0
     ctest_args+=(-L threads) ;;
 esac
 

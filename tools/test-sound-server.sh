@@ -27,9 +27,19 @@ sound_server_start() {
   fi
   pactl set-default-sink orvellis_null
   pactl set-default-source orvellis_null.monitor
+  # Without a client that asks for low latency the null sink renders in blocks of up to two
+  # seconds, and a new capture would hear nothing for that long; a real card has no such gap.
+  parec --device=orvellis_null.monitor --latency-msec=10 >/dev/null 2>&1 &
+  ORVELLIS_PULSE_READER_PID=$!
+  sleep 2.5  # the block the sink was rendering when the reader came must run out first
 }
 
 sound_server_stop() {
+  if [ -n "${ORVELLIS_PULSE_READER_PID:-}" ]; then
+    kill "$ORVELLIS_PULSE_READER_PID" 2>/dev/null || true
+    wait "$ORVELLIS_PULSE_READER_PID" 2>/dev/null || true
+    ORVELLIS_PULSE_READER_PID=""
+  fi
   if [ -n "${ORVELLIS_PULSE_PID:-}" ]; then
     kill "$ORVELLIS_PULSE_PID" 2>/dev/null || true
     wait "$ORVELLIS_PULSE_PID" 2>/dev/null || true

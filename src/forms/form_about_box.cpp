@@ -8,7 +8,6 @@ TFormAboutBox* FormAboutBox = nullptr;
 TFormAboutBox::TFormAboutBox() {
   setWindowTitle("About");
   SetDialogFrame(this, {305, 213});
-  setWindowIcon(::ProgramIcon());
 
   Panel1 = new QFrame(this);
   Panel1->setGeometry(12, 10, 279, 161);

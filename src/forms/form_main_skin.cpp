@@ -113,18 +113,18 @@ void Assign(TToolBar* toolBar, const std::shared_ptr<TImageList>& images, const 
   for (TToolButton* button : toolBar->Buttons())
     button->setIcon(ImageListIcon(images, hot, disabled, button->ImageIndex));
 }
-}  // namespace
 
-void TFormMain::PaintSkin() {
-  setFont(SansFont(11));
-  setAutoFillBackground(true);
-  SetPaletteColour(this, QPalette::Window, kWindowColour);
-  setWindowIcon(ProgramIcon());
-  if (QScreen* desktop = QApplication::primaryScreen())
-    move(desktop->availableGeometry().center() - rect().center());
-
-  // The title strip, as sharp as the sharpest screen can show it.
-  ImageTitle->setPixmap(TitleStrip(ImageTitle->size(), qApp->devicePixelRatio()));
+// The round buttons of the main and exit tool bars, and the word buttons of the file and help
+// tool bars, with flat faces that rise under the mouse and sink when pressed.
+void PaintToolBars(TFormMain& form) {
+  for (TToolBar* toolBar : {form.TbrMainControl, form.TbrFileControl, form.TbrExit, form.TbrHelp})
+    toolBar->setStyleSheet(
+        "QToolButton { border: 1px solid transparent; border-radius: 4px; background: transparent; padding: 0; }"
+        "QToolButton:focus { border: 1px dotted white; }"
+        "QToolButton:hover { border: 1px solid; border-color: #B7CDE3 #2E5074 #2E5074 #B7CDE3;"
+        " background: rgba(255, 255, 255, 24); }"
+        "QToolButton:pressed { border: 1px solid; border-color: #2E5074 #B7CDE3 #B7CDE3 #2E5074;"
+        " background: rgba(0, 0, 0, 24); }");
 
   const auto buttons = std::make_shared<TImageList>(kButtonCell);
   const auto hotButtons = std::make_shared<TImageList>(kButtonCell, TImageList::Look::Brighter);
@@ -139,17 +139,8 @@ void TFormMain::PaintSkin() {
     hotButtons->Add(picture);
     if (disabledButtons->Count() < 4) disabledButtons->Add(picture);  // only the transport is ever disabled
   }
-  // Flat buttons that rise under the mouse and sink when pressed; a dotted edge shows the focus.
-  for (TToolBar* toolBar : {TbrMainControl, TbrFileControl, TbrExit, TbrHelp})
-    toolBar->setStyleSheet(
-        "QToolButton { border: 1px solid transparent; border-radius: 4px; background: transparent; padding: 0; }"
-        "QToolButton:focus { border: 1px dotted white; }"
-        "QToolButton:hover { border: 1px solid; border-color: #B7CDE3 #2E5074 #2E5074 #B7CDE3;"
-        " background: rgba(255, 255, 255, 24); }"
-        "QToolButton:pressed { border: 1px solid; border-color: #2E5074 #B7CDE3 #B7CDE3 #2E5074;"
-        " background: rgba(0, 0, 0, 24); }");
-  Assign(TbrMainControl, buttons, hotButtons, disabledButtons);
-  Assign(TbrExit, buttons, hotButtons, nullptr);
+  Assign(form.TbrMainControl, buttons, hotButtons, disabledButtons);
+  Assign(form.TbrExit, buttons, hotButtons, nullptr);
 
   // Word pictures by index; 3 and 5 are not used by any button.
   const auto words = std::make_shared<TImageList>(kWordCell);
@@ -164,20 +155,21 @@ void TFormMain::PaintSkin() {
     words->Add(drawing);
     hotWords->Add(drawing);
   }
-  Assign(TbrFileControl, words, hotWords, nullptr);
-  Assign(TbrHelp, words, hotWords, nullptr);
+  Assign(form.TbrFileControl, words, hotWords, nullptr);
+  Assign(form.TbrHelp, words, hotWords, nullptr);
 
-  for (QWidget* separator : {TbnSep1, TbnSep2}) {
+  for (QWidget* separator : {form.TbnSep1, form.TbnSep2}) {
     auto* line = new QFrame(separator);
     line->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     line->setGeometry(4, 6, 3, separator->height() - 12);
   }
+}
 
-  LvwSoundFile->setFont(SansFont(11));
-  LvwSoundFile->setFocus();  // the window opens with the list, not a button, ready for the keyboard
-  LvwSoundFile->setMouseTracking(true);
-  LvwSoundFile->viewport()->setAttribute(Qt::WA_Hover);
-  LvwSoundFile->setStyleSheet(
+// Grey, with grid lines, the row under the mouse lit, and flat scroll bars.
+void PaintList(QTreeWidget* list) {
+  list->setMouseTracking(true);
+  list->viewport()->setAttribute(Qt::WA_Hover);
+  list->setStyleSheet(
       "QTreeWidget { background: #DDDDDD; border: 1px solid #34557A; outline: 0; }"
       "QTreeWidget::item { border-right: 1px solid #BEBEBE; border-bottom: 1px solid #BEBEBE; padding-left: 2px; }"
       "QTreeWidget::item:hover { background: #C5D5E7; color: #0B3E8A; }"
@@ -188,26 +180,42 @@ void TFormMain::PaintSkin() {
       "QScrollBar::handle:hover { background: #6F8DAD; }"
       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
+}
 
-  PnlInfo->setAutoFillBackground(true);
-  SetPaletteColour(PnlInfo, QPalette::Window, kPanelColour);
-  SetPaletteColour(PnlInfo, QPalette::WindowText, Qt::black);
-  for (QLabel* label : {LblTrack, LblTime, LblChannels, LblSampleBit, LblSampleRate, LblSize})
-    label->setFont(SansFont(11));
-  for (QLabel* label : {LblStatus, LblRun}) {
+void PaintPanel(TFormMain& form) {
+  form.PnlInfo->setAutoFillBackground(true);
+  SetPaletteColour(form.PnlInfo, QPalette::Window, kPanelColour);
+  SetPaletteColour(form.PnlInfo, QPalette::WindowText, Qt::black);
+  for (QLabel* label : {form.LblStatus, form.LblRun}) {
     label->setFont(SansFont(13, true));
     SetPaletteColour(label, QPalette::WindowText, Qt::red);
   }
-  LblRun->adjustSize();
+  form.LblRun->adjustSize();
   // The system's sans font is wider than the one these places were measured for: the status
   // grows to the left (it is right-aligned) and the time to the right, into free room, so that
   // "Record Paused" and "length / position" show whole.
-  LblStatus->setGeometry(QRect(QPoint(204, LblStatus->y()), LblStatus->geometry().bottomRight()));
-  LblTime->resize(121, LblTime->height());
-  ProgressBarVol->setStyleSheet(
+  form.LblStatus->setGeometry(QRect(QPoint(204, form.LblStatus->y()), form.LblStatus->geometry().bottomRight()));
+  form.LblTime->resize(121, form.LblTime->height());
+  form.ProgressBarVol->setStyleSheet(
       "QProgressBar { background: #F4F4F4; border: 1px solid #6E6E6E; }"
       "QProgressBar::chunk { background: #2FA84F; }");
+}
+}  // namespace
 
+void TFormMain::PaintSkin() {
+  setFont(SansFont(11));  // what every label, the list and the panel show unless said otherwise
+  setAutoFillBackground(true);
+  SetPaletteColour(this, QPalette::Window, kWindowColour);
+  QApplication::setWindowIcon(ProgramIcon());  // every window of the program, dialogs too
+  if (QScreen* desktop = QApplication::primaryScreen())
+    move(desktop->availableGeometry().center() - rect().center());
+
+  // The title strip, as sharp as the sharpest screen can show it.
+  ImageTitle->setPixmap(TitleStrip(ImageTitle->size(), qApp->devicePixelRatio()));
+  PaintToolBars(*this);
+  PaintList(LvwSoundFile);
+  LvwSoundFile->setFocus();  // the window opens with the list, not a button, ready for the keyboard
+  PaintPanel(*this);
   for (QLabel* link : {LblMail, LblWeb}) {
     link->setFont(SansFont(12, true));
     SetPaletteColour(link, QPalette::WindowText, Qt::white);

@@ -1,6 +1,5 @@
 // Record, pause/resume, stop and play, the two device messages, and the display timers.
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "core/format_time.h"
@@ -178,12 +177,7 @@ void TFormMain::TimerProgressBarTimer(QObject*) {
 
 void TFormMain::FinishRunningMedia() {
   StopDisplayTimers();
-  if (FState == tsRecording || FState == tsRecordPaused) {
-    FPlayer->StopRecord();
-    // The buffers the device hands back are freed by their messages; deliver them now.
-    QCoreApplication::sendPostedEvents(this);
-  } else if (FState == tsPlaying || FState == tsPlayPaused)
-    FPlayer->StopPlay();
+  FPlayer->Shutdown();  // a running capture gets its final header, a playback is closed
   FState = tsIdle;
 }
 

@@ -61,7 +61,7 @@ void TFormSetting::BuildLayout() {
   TbrVolume->setTickPosition(QSlider::TicksBelow);
   TbrVolume->setTickInterval(1);
   TbrVolume->setEnabled(false);  // until a volume has been read
-  LblFormat = PlaceLabel(this, {8, 110, 160, 13});
+  LblFormat = PlaceLabel(this, {8, 110, 0, 13});  // as wide as its text
   CmbFormat = PlaceDropDownList(this, {8, 126, 195, 21});
   LblByteRate = PlaceReadOnlyEdit(this, {220, 126, 95, 21});
   ChkConvertMP3 = new QCheckBox(this);
@@ -89,6 +89,7 @@ void TFormSetting::ConnectHandlers() {
 void TFormSetting::FormCreate(QObject*) {
   setWindowTitle("Settings...");
   LblFormat->setText("Recording formats supported:");
+  LblFormat->adjustSize();
   LblByteRate->EditLabel->setText("Byte Rate:");
   LblDevice->setText("Mixer Device:");
   LblMix->setText("Recording Input:");

@@ -43,15 +43,12 @@ class TFormSetting : public TModalForm {
   void CmbFormatChange(QObject* sender);
   void BtnDefaultDirClick(QObject* sender);
 
-  // Filling, for the main window and the handlers above: the mixers' names; the inputs of FDevice
-  // (false when they cannot be read, leaving the list empty); the input that is on; the volume of
-  // input FSource; the formats of FDevice with `current` selected when it is listed; the data rate
-  // of a format.
-  void ShowDevices();
-  bool ShowInputs();
-  void ShowSelectedInput();
-  void ShowSourceVolume();
-  void ShowFormats(uint32_t current);
+  // Filling, for the main window and the handlers above.
+  void ShowDevices();        // the mixers' names, FDevice chosen
+  bool ShowInputs();         // the inputs of FDevice; false, with none listed, when unreadable
+  void ShowSelectedInput();  // the input of FDevice that is on, into FSource
+  void ShowSourceVolume();   // the fader of input FSource; disabled when it cannot be read
+  void ShowFormats(uint32_t current);  // the formats of FDevice, `current` chosen when listed
   void ShowByteRate(int channels, int bitsPerSample, int sampleRate);
   void ShowByteRate(uint32_t flag);
 

@@ -60,8 +60,9 @@ TProcessForm::TProcessForm(QWidget* owner) : TModalForm(owner) {
   BtnMin = new QPushButton(this);
   BtnMin->setGeometry(110, 134, 79, 25);
   BtnMin->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
-  LblSourceTitle = PlaceFixedLabel(this, {8, 8, 81, 17});
-  LblDestTitle = PlaceFixedLabel(this, {8, 36, 81, 17});
+  // Wider than the 81 pixels of old, so that the system's sans font fits, and clear of the memos.
+  LblSourceTitle = PlaceFixedLabel(this, {8, 8, 94, 17});
+  LblDestTitle = PlaceFixedLabel(this, {8, 36, 94, 17});
   MmoSourceFile = PlacePathMemo(this, {104, 8, 257, 27});
   MmoDestFile = PlacePathMemo(this, {104, 36, 257, 27});
   LblLame = PlaceFixedLabel(this, {8, 106, 359, 13});

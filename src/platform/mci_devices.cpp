@@ -80,3 +80,8 @@ size_t MciDevices::OpenDeviceCount() {
   std::lock_guard lock(mutex_);
   return devices_.size();
 }
+
+void MciDevices::ForEachMedia(const std::function<void(MciMedia&)>& visit) {
+  std::lock_guard lock(mutex_);
+  for (auto& [device, media] : devices_) visit(*media);
+}

@@ -32,6 +32,8 @@ class MciDevices : public MciDriver {
  protected:
   ~MciDevices() override;
   virtual MCIERROR OpenMedia(const std::string& path, std::unique_ptr<MciMedia>& media) = 0;
+  // Visits every open device's medium.
+  void ForEachMedia(const std::function<void(MciMedia&)>& visit);
 
  private:
   MCIERROR Open(DWORD_PTR flags, MCI_OPEN_PARMSA* params);

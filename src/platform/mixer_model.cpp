@@ -50,12 +50,9 @@ LineRef FindLine(const MixerModel& model, Matches matches) {
 }
 
 struct ControlRef {
-  const MixerLineModel* line = nullptr;
+  LineRef line;
   const MixerControlModel* control = nullptr;
-  DWORD destination = 0;
-  DWORD source = 0;
-  bool isSource = false;
-  size_t index = 0;
+  size_t index = 0;  // on its line
 };
 
 ControlRef FindControl(const MixerModel& model, DWORD controlId) {
@@ -63,7 +60,7 @@ ControlRef FindControl(const MixerModel& model, DWORD controlId) {
   ForEachLine(model, [&](const LineRef& ref) {
     if (controlId < ref.firstControlId || controlId - ref.firstControlId >= ref.line->controls.size()) return false;
     const size_t index = controlId - ref.firstControlId;
-    found = {ref.line, &ref.line->controls[index], ref.destination, ref.source, ref.isSource, index};
+    found = {ref, &ref.line->controls[index], index};
     return true;
   });
   return found;
@@ -133,7 +130,7 @@ struct DetailsRef {
   size_t items = 1;    // entries per channel in either array
 
   size_t EntryCount() const { return channels * items; }
-  // The control's value index for the caller's entry of item k, channel c.
+  // Where the value of item k, channel c sits among the control's values.
   size_t ValueIndex(size_t item, DWORD channel) const { return item * lineChannels + channel; }
 };
 
@@ -142,7 +139,7 @@ MMRESULT CheckDetails(const MixerModel& model, const MIXERCONTROLDETAILS* detail
   if ((flags & MIXER_OBJECTF_TYPEMASK) != MIXER_OBJECTF_MIXER) return MMSYSERR_INVALFLAG;
   const ControlRef found = FindControl(model, details->dwControlID);
   if (!found.control) return MIXERR_INVALCONTROL;
-  const DWORD lineChannels = found.line->channels;
+  const DWORD lineChannels = found.line.line->channels;
   if (details->cChannels != 1 && details->cChannels != lineChannels) return MMSYSERR_INVALPARAM;
   if (details->cMultipleItems != ItemCount(*found.control)) return MMSYSERR_INVALPARAM;
   if (details->cbDetails < entrySize) return MMSYSERR_INVALPARAM;
@@ -175,7 +172,7 @@ size_t MixerValueCount(const MixerControlModel& control, DWORD channels) {
 bool FindMixerControl(const MixerModel& model, DWORD controlId, MixerControlPlace& place) {
   const ControlRef found = FindControl(model, controlId);
   if (!found.control) return false;
-  place = {found.destination, found.isSource ? static_cast<int>(found.source) : -1, found.index};
+  place = {found.line.destination, found.line.isSource ? static_cast<int>(found.line.source) : -1, found.index};
   return true;
 }
 

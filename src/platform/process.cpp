@@ -27,7 +27,6 @@ struct HandleObject {
   const bool inheritable;
 
   // Process
-  pid_t pid = 0;
   std::atomic<bool> reaped{false};
   DWORD exitCode = STILL_ACTIVE;
 
@@ -171,9 +170,7 @@ BOOL CreateProcessA(const char* applicationName, const TCommandLine& commandLine
     waitpid(pid, nullptr, 0);
     return FALSE;
   }
-  fcntl(pidfd, F_SETFD, FD_CLOEXEC);
   auto* process = new HandleObject(HandleObject::Kind::Process, pidfd, false);
-  process->pid = pid;
   auto* thread = new HandleObject(HandleObject::Kind::Thread, channel[0], false);
   *processInformation = {process, thread, static_cast<DWORD>(pid)};
   if (!(creationFlags & CREATE_SUSPENDED) && ResumeThread(thread) == static_cast<DWORD>(-1)) {

@@ -163,3 +163,8 @@ uint64_t WaveInSessions::LostBytes(HWAVEIN handle) {
   Session* session = Find(handle);
   return session ? session->queue->LostBytes() : 0;
 }
+
+void WaveInSessions::ForEachStream(const std::function<void(CaptureStream&)>& visit) {
+  std::lock_guard lock(mutex_);
+  for (auto& [handle, session] : sessions_) visit(*session.stream);
+}

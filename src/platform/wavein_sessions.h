@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,8 @@ class WaveInSessions : public WaveInDriver {
   // mono or stereo) delivering into queue.
   virtual MMRESULT OpenStream(UINT device, const WAVEFORMATEX& format, CaptureQueue& queue,
                               std::unique_ptr<CaptureStream>& stream) = 0;
+  // Visits the stream of every open handle, in the order they were opened.
+  void ForEachStream(const std::function<void(CaptureStream&)>& visit);
 
  private:
   struct Session {

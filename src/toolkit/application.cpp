@@ -24,6 +24,7 @@ TApplication* Application = &theApplication;
 
 void TApplication::Initialize() {
   QGuiApplication::setApplicationDisplayName(QString::fromStdString(Title));
+  QGuiApplication::setDesktopFileName("orvellis");  // matches the window to its desktop entry and icon
   QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <future>
 
 class TThread::Worker : public QThread {
  public:
@@ -30,6 +31,19 @@ void TThread::Synchronize(const std::function<void()>& method) {
     method();
     return;
   }
-  QMetaObject::invokeMethod(app, method, Qt::BlockingQueuedConnection);
+  // Waiting on our own promise rather than inside Qt keeps the hand-over visible to the thread
+  // sanitizer: what the GUI thread did happens before the worker goes on.
+  std::promise<void> done;
+  std::future<void> ran = done.get_future();
+  QMetaObject::invokeMethod(app, [&method, &done] {
+    try {
+      method();
+      done.set_value();
+    } catch (...) {
+      done.set_exception(std::current_exception());
+    }
+  }, Qt::QueuedConnection);
+  ran.get();
 }
+
 bool TThread::Finished() const { return worker_->isFinished(); }

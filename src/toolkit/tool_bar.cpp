@@ -1,9 +1,19 @@
 #include "toolkit/tool_bar.h"
 
+#include <QKeyEvent>
+
 TToolButton::TToolButton(QWidget* parent) : QToolButton(parent) {
   setAutoRaise(true);
   setFocusPolicy(Qt::TabFocus);
   setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void TToolButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
+    click();
+    return;
+  }
+  QToolButton::keyPressEvent(event);
 }
 
 void TToolButton::SetHint(const QString& hint) {

@@ -11,6 +11,10 @@ class TToolButton : public QToolButton {
   void SetHint(const QString& hint);
   QString Hint() const { return toolTip(); }
   int ImageIndex = -1;
+
+ protected:
+  // Enter presses a focused button as Space does.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A flat tool bar that lays its buttons out in a row, or one per row, at a fixed button size.

@@ -107,18 +107,25 @@ def main():
     shutil.copy2(os.path.join(build, "orvellis"), program_folder)
     os.symlink("/usr/bin/lame", os.path.join(program_folder, "lame"))
 
+    # Whatever earlier tests did to the sound server, start from full volume and nothing muted.
+    for command in (["set-sink-volume", "orvellis_null", "100%"], ["set-sink-mute", "orvellis_null", "0"],
+                    ["set-source-volume", "orvellis_null.monitor", "100%"],
+                    ["set-source-mute", "orvellis_null.monitor", "0"]):
+        subprocess.run(["pactl"] + command, check=True)
+
     tone = os.path.join(work, "tone.wav")
     subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "12", "sine", str(TONE_HZ),
                     "vol", "0.5"], check=True)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
     program = subprocess.Popen([os.path.join(program_folder, "orvellis")], env=env)
-    player = None
+    helpers = []  # every tool started, ended whatever happens so none outlives the test
     try:
         app = find_application(program.pid)
         find(app, "push button", "Record")
         assert "Ready" in labels(app), labels(app)
 
         player = subprocess.Popen(["paplay", "-d", "orvellis_null", tone])
+        helpers.append(player)
         time.sleep(1.0)
         press(app, "Record")
         wait_for("Recording", lambda: "Recording" in labels(app))
@@ -148,8 +155,11 @@ def main():
         monitor = os.path.join(work, "monitor.wav")
         listener = subprocess.Popen(["parecord", "-d", "orvellis_null.monitor", "--file-format=wav",
                                      "--rate=44100", "--channels=2", "--format=s16le", monitor])
-        time.sleep(0.5)
-        find_list(app).querySelection().selectChild(0)
+        helpers.append(listener)
+        # Play only once the listener is really hearing the sink.
+        wait_for("the sink's monitor to be recorded",
+                 lambda: os.path.exists(monitor) and os.path.getsize(monitor) > 44 + 44100 * 4 // 5)
+        find_list(app).queryTable().addRowSelection(0)
         press(app, "Play")
         wait_for("Playing", lambda: "Playing" in labels(app))
         wait_for("Ready at the end of the play", lambda: "Ready" in labels(app), timeout=15)
@@ -164,10 +174,10 @@ def main():
         assert abs(heard - TONE_HZ) < 5, heard
         print("1 passed, 0 failed")
     finally:
-        if player and player.poll() is None:
-            player.kill()
-        program.terminate()
-        program.wait(timeout=10)
+        for helper in helpers + [program]:
+            if helper.poll() is None:
+                helper.kill()
+            helper.wait()
         shutil.rmtree(work, ignore_errors=True)
 
 

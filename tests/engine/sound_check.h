@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtTest>
 #include <cmath>
+#include <span>
 #include <vector>
 
 // The first channel of interleaved PCM (8-bit unsigned or 16-bit signed little-endian) around 0.
@@ -20,7 +21,7 @@ inline std::vector<double> FirstChannel(const QByteArray& pcm, int channels, int
 }
 
 // Power of one frequency (Goertzel), per sample.
-inline double PowerAt(const std::vector<double>& samples, int rate, double frequency) {
+inline double PowerAt(std::span<const double> samples, int rate, double frequency) {
   const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
   double previous = 0, beforePrevious = 0;
   for (double sample : samples) {
@@ -30,6 +31,17 @@ inline double PowerAt(const std::vector<double>& samples, int rate, double frequ
   }
   const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
   return samples.empty() ? 0 : power / (double(samples.size()) * double(samples.size()));
+}
+
+// Power of one frequency averaged over 50 ms windows, so that a jump of phase where two parts
+// of a recording meet does not cancel it out.
+inline double WindowedPowerAt(const std::vector<double>& samples, int rate, double frequency) {
+  const size_t window = static_cast<size_t>(rate) / 20;
+  double sum = 0;
+  size_t windows = 0;
+  for (size_t at = 0; at + window <= samples.size(); at += window, ++windows)
+    sum += PowerAt(std::span(samples).subspan(at, window), rate, frequency);
+  return windows ? sum / double(windows) : 0;
 }
 
 // The samples without the stretches of silence longer than 5 ms.

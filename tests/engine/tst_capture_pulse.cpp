@@ -121,7 +121,7 @@ class CapturePulse : public QObject {
     capture.Stop();
     QVERIFY(std::abs(capture.Seconds() - 2.0) <= capture.BufferSeconds() + 0.05);
     const std::vector<double> samples = capture.Samples();
-    QVERIFY(PowerAt(samples, rate, 1000) < PowerAt(samples, rate, 440) * 1e-5);  // a few ms of it would show
+    QVERIFY(WindowedPowerAt(samples, rate, 1000) < WindowedPowerAt(samples, rate, 440) * 1e-4);  // 3 ms of it would show
     QVERIFY(LongestSilence(samples, rate) < 0.05);
   }
 

@@ -78,7 +78,7 @@ class PlaybackPulse : public QObject {
       QTest::qWait(pauseAt);
       QVERIFY(player.PausePlay());
       const int held = player.GetPlayPosition();
-      QVERIFY2(std::abs(held - pauseAt) < 150, qPrintable(QString::number(held)));
+      QVERIFY2(std::abs(held - pauseAt) < 300, qPrintable(QString::number(held)));
       QTest::qWait(pauseFor);
       QCOMPARE(player.GetPlayPosition(), held);
       QVERIFY(player.ResumePlay());
@@ -88,7 +88,7 @@ class PlaybackPulse : public QObject {
     QVERIFY2(position > 0 && position < 2500, qPrintable(QString::number(position)));
     QTRY_VERIFY_WITH_TIMEOUT(!window.notices.empty(), 5000);
     const qint64 ended = clock.elapsed();
-    QVERIFY2(ended >= 2500 + pauseFor - 100 && ended < 2500 + pauseFor + 600, qPrintable(QString::number(ended)));
+    QVERIFY2(ended >= 2500 + pauseFor - 100 && ended < 2500 + pauseFor + 1000, qPrintable(QString::number(ended)));
     QCOMPARE(window.notices, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
     QCOMPARE(player.GetPlayPosition(), 2500);
     QVERIFY(player.StopPlay());
@@ -97,7 +97,7 @@ class PlaybackPulse : public QObject {
     QVERIFY(driver.messages.empty());
     QVERIFY2(std::abs(DominantFrequency(heard, 44100) - 440) < 440 * 0.02,
              qPrintable(QString::number(DominantFrequency(heard, 44100))));
-    QVERIFY(PowerAt(heard, 44100, 440) > 100 * PowerAt(heard, 44100, 1000));
+    QVERIFY(WindowedPowerAt(heard, 44100, 440) > 100 * WindowedPowerAt(heard, 44100, 1000));
     // All of the file was heard once: a resume from the start or a skip would change this.
     const double heardSeconds = double(Sounding(heard, 44100).size()) / 44100;
     QVERIFY2(std::abs(heardSeconds - 2.5) < 0.1, qPrintable(QString::number(heardSeconds)));

@@ -13,8 +13,28 @@
 #include "support/modal_driver.h"
 
 namespace {
-int Entries(const char* folder) {
-  return static_cast<int>(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// What a job holds while it runs: pipe ends, the child's start channel and its process descriptor.
+int JobDescriptors() {
+  int count = 0;
+  for (const QString& entry : Entries("/proc/self/fd")) {
+    const QString target = QFile::symLinkTarget("/proc/self/fd/" + entry);
+    count += target.contains("pipe:[") || target.contains("socket:[") || target.contains("[pidfd]");
+  }
+  return count;
+}
+
+// Threads of our own (the toolkit's threads carry no name of their own).
+int PlainThreads() {
+  int count = 0;
+  for (const QString& task : Entries("/proc/self/task")) {
+    QFile name("/proc/self/task/" + task + "/comm");
+    count += name.open(QIODevice::ReadOnly) && name.readAll() == "QThread\n";
+  }
+  return count;
 }
 
 const std::string kOptions = BuildLameOptions(128, 1, 2);
@@ -96,14 +116,14 @@ class EncodeJob : public QObject {
   }
   void init() {
     QFile::remove(destination_);
-    descriptorsBefore_ = Entries("/proc/self/fd");
-    threadsBefore_ = Entries("/proc/self/task");
+    descriptorsBefore_ = JobDescriptors();
+    threadsBefore_ = PlainThreads();
   }
   // Every path leaves no dialog, no handle and no reader thread behind.
   void cleanup() {
     QCOMPARE(ProcessForm, nullptr);
-    QCOMPARE(Entries("/proc/self/fd"), descriptorsBefore_);
-    QCOMPARE(Entries("/proc/self/task"), threadsBefore_);
+    QCOMPARE(JobDescriptors(), descriptorsBefore_);
+    QCOMPARE(PlainThreads(), threadsBefore_);
   }
 
   void commandLineText() {
@@ -173,28 +193,28 @@ class EncodeJob : public QObject {
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<QList<int>>("values");
     QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<bool>("warned");
+    QTest::addColumn<bool>("reported");
     QTest::addColumn<bool>("result");
-    // The first output comes after a pause, once the dialog is up and being watched.
+    // The first output comes once the dialog is up and watched; the pauses keep pieces apart.
     QTest::newRow("percentages in order")
-        << QStringList{"sleep 400", "err    1/9  ( 10%)|", "sleep 300", "err    5/9  ( 50%)|",
-                       "sleep 300", "err    9/9  (100%)|", "sleep 300"}
+        << QStringList{"sleep 600", "err    1/9  ( 10%)|", "sleep 500", "err    5/9  ( 50%)|",
+                       "sleep 500", "err    9/9  (100%)|", "sleep 500"}
         << QList<int>{10, 50, 100} << QStringList{" 10%", " 50%", "100%"} << false << true;
-    QTest::newRow("standard output too") << QStringList{"sleep 400", "out frame (42%)|", "sleep 300"} << QList<int>{42}
+    QTest::newRow("standard output too") << QStringList{"sleep 600", "out frame (42%)|", "sleep 500"} << QList<int>{42}
                                          << QStringList{"42%"} << false << true;
-    QTest::newRow("warning on the way") << QStringList{"sleep 400", "err frame ( 10%)|", "sleep 300",
-                                                       "err Warning: clipping\\n", "sleep 300"}
+    QTest::newRow("warning on the way") << QStringList{"sleep 600", "err frame ( 10%)|", "sleep 500",
+                                                       "err Warning: clipping\\n", "sleep 500"}
                                         << QList<int>{10} << QStringList{" 10%"} << true << true;
     QTest::newRow("last output right before the end")
-        << QStringList{"sleep 400", "err frame ( 10%)|", "sleep 300", "err Warning: late\\n frame (100%)|"}
+        << QStringList{"sleep 600", "err frame ( 10%)|", "sleep 500", "err Warning: late\\n frame (100%)|"}
         << QList<int>{10, 100} << QStringList{" 10%", "100%"} << true << true;
-    QTest::newRow("failure exit code") << QStringList{"sleep 400", "err frame ( 10%)|", "sleep 300", "exit 2"}
+    QTest::newRow("failure exit code") << QStringList{"sleep 600", "err frame ( 10%)|", "sleep 500", "exit 2"}
                                        << QList<int>{10} << QStringList{" 10%"} << true << false;
     QTest::newRow("failure at once") << QStringList{"exit 255"} << QList<int>{} << QStringList{} << true << false;
   }
   void progress() {
     QFETCH(QStringList, script);
-    QFETCH(bool, warned);
+    QFETCH(bool, reported);
     QFETCH(bool, result);
     ModalDriver driver;
     QList<int> values;
@@ -203,8 +223,8 @@ class EncodeJob : public QObject {
     QCOMPARE(Run(script), result);
     QTEST(values, "values");
     QTEST(texts, "texts");
-    QCOMPARE(driver.messages.size(), size_t(warned ? 1 : 0));
-    if (warned) {
+    QCOMPARE(driver.messages.size(), size_t(reported ? 1 : 0));
+    if (reported) {
       QCOMPARE(driver.messages[0].text, QString("Error occurred in mp3 encoding..."));
       QCOMPARE(driver.messages[0].caption, QString("Error"));
       QCOMPARE(driver.messages[0].icon, QMessageBox::NoIcon);

@@ -312,7 +312,7 @@ class MainChrome : public QObject {
   void aboutOpens() {
     QFETCH(int, key);
     for (int opening = 0; opening < 2; ++opening) {
-      ModalDriver driver;  // one per opening: the same box comes back every time
+      ModalDriver driver;
       bool shown = false;
       driver.OnNextDialog([&](QWidget* dialog) {
         shown = dialog == about_.get() && about_->isModal() && about_->isVisible();

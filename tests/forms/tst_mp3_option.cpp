@@ -45,7 +45,7 @@ class Mp3Option : public QObject {
 
   // Opens the dialog through the main window's button and runs action on it once it is up.
   void Open(std::function<void(TFormMP3Option&)> action) {
-    ModalDriver driver;  // one per opening: the same dialog comes back every time
+    ModalDriver driver;
     bool ran = false;
     driver.OnNextDialog([&](QWidget* shown) {
       QCOMPARE(shown, static_cast<QWidget*>(dialog_.get()));

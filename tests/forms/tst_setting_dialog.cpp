@@ -214,8 +214,8 @@ class SettingDialog : public QObject {
   void fillingWritesOnlyTheValueRead() {
     VirtualSoundCard card;
     card.AddDevice("Card", kAllFormats);
-    card.mixer.devices[0].model =
-        VirtualMixer::WaveInMixer({{"Mic", 2, 0, 65535, 50000}, {"Line In", 2, 0, 100, 30}, {"CD", 2, 0, 65535, 50000}});
+    card.mixer.devices[0].model = VirtualMixer::WaveInMixer(
+        {{"Mic", 2, 0, 65535, 50000}, {"Line In", 2, 0, 100, 30}, {"CD", 2, 0, 65535, 50000}});
     ModalDriver driver;
     SettingsForms forms;
     OpenSettings({Pick(&TFormSetting::CmbMixer, 1), Pick(&TFormSetting::CmbMixer, 2), kCancel});

@@ -1,4 +1,4 @@
-// ctest-labels: pulse threads
+// ctest-labels: pulse
 // The settings dialog on the real mixer and capture of the test sound server: the device and its
 // input are listed, the track bar is the server's source volume, and the format chosen with OK is
 // the format of the next recording.

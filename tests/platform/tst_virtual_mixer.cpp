@@ -15,7 +15,8 @@ constexpr DWORD kMicFader = 1;
 void BuildCard(VirtualSoundCard& card) {
   card.AddDevice("First", 0xFFFFF);
   card.AddDevice("Second", 0xFFFFF);
-  card.mixer.devices[kMixer].model = VirtualMixer::WaveInMixer({{"Mic", 2, 0, 100, 40}, {"Line In", 1, 0, 0, 0, false}});
+  card.mixer.devices[kMixer].model =
+      VirtualMixer::WaveInMixer({{"Mic", 2, 0, 100, 40}, {"Line In", 1, 0, 0, 0, false}});
 }
 
 MIXERLINEA LineQuery() {
@@ -130,30 +131,37 @@ class VirtualMixerService : public QObject {
     MIXERCONTROLDETAILS_BOOLEAN on[4]{};
     MIXERCONTROLDETAILS_UNSIGNED volume[2]{{101}, {101}};
     MIXERCONTROLDETAILS details{sizeof details, kSelector, 1, 2, sizeof on[0], on};
-    MMRESULT result = MMSYSERR_NOERROR;
+    const auto lineInfo = [&](DWORD flags) { return mixerGetLineInfoA(kMixer, &line, flags); };
+    const auto lineControls = [&](DWORD flags) { return mixerGetLineControlsA(kMixer, &query, flags); };
+    const auto readDetails = [&](DWORD flags) { return mixerGetControlDetailsA(kMixer, &details, flags); };
+    const auto writeDetails = [&] { return mixerSetControlDetails(kMixer, &details, MIXER_SETCONTROLDETAILSF_VALUE); };
     const DWORD byType = MIXER_OBJECTF_MIXER | MIXER_GETLINEINFOF_COMPONENTTYPE;
+    MMRESULT result = MMSYSERR_NOERROR;
     switch (request) {
-      case 0: line.cbStruct = 168; result = mixerGetLineInfoA(kMixer, &line, byType); break;
-      case 1: result = mixerGetLineInfoA(kMixer, &line, 0x10000000 | MIXER_GETLINEINFOF_COMPONENTTYPE); break;
-      case 2: line.dwSource = 2; result = mixerGetLineInfoA(kMixer, &line, MIXER_GETLINEINFOF_SOURCE); break;
-      case 3: line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS; result = mixerGetLineInfoA(kMixer, &line, byType); break;
-      case 4: query.cControls = 2; result = mixerGetLineControlsA(kMixer, &query, MIXER_GETLINECONTROLSF_ALL); break;
-      case 5: query.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME; result = mixerGetLineControlsA(kMixer, &query, MIXER_GETLINECONTROLSF_ONEBYTYPE); break;
-      case 6: query.dwLineID = 0x30000; result = mixerGetLineControlsA(kMixer, &query, MIXER_GETLINECONTROLSF_ALL); break;
-      case 7: details.dwControlID = 2; result = mixerGetControlDetailsA(kMixer, &details, MIXER_GETCONTROLDETAILSF_VALUE); break;
-      case 8: details.cChannels = 3; result = mixerGetControlDetailsA(kMixer, &details, MIXER_GETCONTROLDETAILSF_VALUE); break;
-      case 9: details.cMultipleItems = 3; result = mixerGetControlDetailsA(kMixer, &details, MIXER_GETCONTROLDETAILSF_VALUE); break;
-      case 10: details.paDetails = names; result = mixerGetControlDetailsA(kMixer, &details, MIXER_GETCONTROLDETAILSF_LISTTEXT); break;
+      case 0: line.cbStruct = 168; result = lineInfo(byType); break;
+      case 1: result = lineInfo(0x10000000 | MIXER_GETLINEINFOF_COMPONENTTYPE); break;
+      case 2: line.dwSource = 2; result = lineInfo(MIXER_GETLINEINFOF_SOURCE); break;
+      case 3: line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS; result = lineInfo(byType); break;
+      case 4: query.cControls = 2; result = lineControls(MIXER_GETLINECONTROLSF_ALL); break;
+      case 5:
+        query.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
+        result = lineControls(MIXER_GETLINECONTROLSF_ONEBYTYPE);
+        break;
+      case 6: query.dwLineID = 0x30000; result = lineControls(MIXER_GETLINECONTROLSF_ALL); break;
+      case 7: details.dwControlID = 2; result = readDetails(MIXER_GETCONTROLDETAILSF_VALUE); break;
+      case 8: details.cChannels = 3; result = readDetails(MIXER_GETCONTROLDETAILSF_VALUE); break;
+      case 9: details.cMultipleItems = 3; result = readDetails(MIXER_GETCONTROLDETAILSF_VALUE); break;
+      case 10: details.paDetails = names; result = readDetails(MIXER_GETCONTROLDETAILSF_LISTTEXT); break;
       case 11:
         details = {sizeof details, kMicFader, 1, 0, sizeof names[0], names};
-        result = mixerGetControlDetailsA(kMixer, &details, MIXER_GETCONTROLDETAILSF_LISTTEXT);
+        result = readDetails(MIXER_GETCONTROLDETAILSF_LISTTEXT);
         break;
       case 12:
         details = {sizeof details, kMicFader, 2, 0, sizeof volume[0], volume};
-        result = mixerSetControlDetails(kMixer, &details, MIXER_SETCONTROLDETAILSF_VALUE);
+        result = writeDetails();
         break;
-      case 13: on[0].fValue = on[1].fValue = 1; result = mixerSetControlDetails(kMixer, &details, MIXER_SETCONTROLDETAILSF_VALUE); break;
-      case 14: result = mixerSetControlDetails(kMixer, &details, MIXER_SETCONTROLDETAILSF_VALUE); break;
+      case 13: on[0].fValue = on[1].fValue = 1; result = writeDetails(); break;
+      case 14: result = writeDetails(); break;
     }
     QCOMPARE(result, code);
     QVERIFY(card.mixer.devices[kMixer].writes.empty());

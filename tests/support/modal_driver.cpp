@@ -33,6 +33,7 @@ void ModalDriver::Poll() {
   }
   if (modal == lastDialog_) return;
   lastDialog_ = modal;
+  modal->installEventFilter(this);  // a dialog shown again later is a new opening
   if (actions_.empty()) {
     ++unanswered_;
     return;
@@ -42,6 +43,14 @@ void ModalDriver::Poll() {
   // Run from the event loop rather than inside this poll, so that a box the action opens (an
   // overwrite question) is answered by later polls.
   QTimer::singleShot(0, modal, [action = std::move(action), modal] { action(modal); });
+}
+
+bool ModalDriver::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide && watched == lastDialog_) {
+    watched->removeEventFilter(this);
+    lastDialog_ = nullptr;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 std::function<void(QWidget*)> ModalDriver::ChooseFile(const QString& path) {

@@ -33,6 +33,9 @@ class ModalDriver : public QObject {
   static std::function<void(QWidget*)> ChooseFile(const QString& path);
   static std::function<void(QWidget*)> PressEscape();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Poll();
   QTimer timer_;

@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -49,8 +50,10 @@ std::vector<snd_mixer_selem_channel_id_t> CaptureChannels(snd_mixer_elem_t* elem
 }
 
 // The device's capture inputs: with an enumerated capture-source element, its items, each with
-// the capture volume of the element of the same name, or else the device's first capture volume;
-// without one, the elements that have a capture switch or a capture volume, each its own fader.
+// the capture volume of the element of the same name, or else the capture volume that belongs to
+// no input; without one, the elements that have a capture switch or a capture volume, each its own
+// fader. (The simple mixer itself turns a "Capture Source" control into exclusive capture switches
+// of the elements it names, so such a card is read the second way.)
 struct CaptureInputs {
   snd_mixer_elem_t* sourceSelector = nullptr;
   std::vector<std::string> names;
@@ -77,18 +80,24 @@ CaptureInputs FindCaptureInputs(snd_mixer_t* mixer) {
     }
     return inputs;
   }
-  snd_mixer_elem_t* commonVolume = nullptr;
-  for (snd_mixer_elem_t* element : capture)
-    if (!commonVolume && snd_mixer_selem_has_capture_volume(element)) commonVolume = element;
   const int items = snd_mixer_selem_get_enum_items(inputs.sourceSelector);
   for (int item = 0; item < items; ++item) {
     char name[MIXER_LONG_NAME_CHARS] = {};
     snd_mixer_selem_get_enum_item_name(inputs.sourceSelector, static_cast<unsigned>(item), sizeof name - 1, name);
-    snd_mixer_elem_t* fader = commonVolume;
-    for (snd_mixer_elem_t* element : capture)
-      if (snd_mixer_selem_has_capture_volume(element) && ElementName(element) == name) fader = element;
     inputs.names.push_back(name);
-    inputs.faders.push_back(fader);
+  }
+  const auto volumeNamed = [&](auto matches) -> snd_mixer_elem_t* {
+    for (snd_mixer_elem_t* element : capture)
+      if (snd_mixer_selem_has_capture_volume(element) && matches(ElementName(element))) return element;
+    return nullptr;
+  };
+  // The gain of whichever input is chosen: a capture volume that belongs to no input.
+  snd_mixer_elem_t* commonVolume = volumeNamed([&](const std::string& element) {
+    return std::find(inputs.names.begin(), inputs.names.end(), element) == inputs.names.end();
+  });
+  for (const std::string& name : inputs.names) {
+    snd_mixer_elem_t* own = volumeNamed([&](const std::string& element) { return element == name; });
+    inputs.faders.push_back(own ? own : commonVolume);
   }
   return inputs;
 }

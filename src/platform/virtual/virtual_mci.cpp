@@ -4,10 +4,7 @@
 
 class VirtualMci::Media final : public MciMedia {
  public:
-  Media(std::vector<Media*>& registry, DWORD length) : registry_(registry), length_(length) {
-    registry_.push_back(this);
-  }
-  ~Media() override { std::erase(registry_, this); }
+  explicit Media(DWORD length) : length_(length) {}
 
   MCIERROR Play(std::function<void()> atEnd) override {
     atEnd_ = std::move(atEnd);
@@ -39,7 +36,6 @@ class VirtualMci::Media final : public MciMedia {
     atEnd_();
   }
 
-  std::vector<Media*>& registry_;
   const DWORD length_;
   DWORD position_ = 0;
   enum class State { Stopped, Playing, Paused } state_ = State::Stopped;
@@ -54,7 +50,7 @@ void VirtualMci::Fail(UINT command, MCIERROR code) {
 }
 
 void VirtualMci::Advance(int ms) {
-  for (Media* media : media_) media->Advance(ms);
+  ForEachMedia([ms](MciMedia& media) { static_cast<Media&>(media).Advance(ms); });
 }
 
 MCIERROR VirtualMci::SendCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, DWORD_PTR params) {
@@ -68,6 +64,6 @@ MCIERROR VirtualMci::SendCommand(MCIDEVICEID device, UINT command, DWORD_PTR fla
 MCIERROR VirtualMci::OpenMedia(const std::string& path, std::unique_ptr<MciMedia>& media) {
   const auto file = fileLengths.find(path);
   if (file == fileLengths.end()) return MCIERR_INVALID_FILE;
-  media = std::make_unique<Media>(media_, file->second);
+  media = std::make_unique<Media>(file->second);
   return 0;
 }

@@ -35,5 +35,4 @@ class VirtualMci final : public MciDevices {
  private:
   class Media;
   std::map<UINT, MCIERROR> failures_;
-  std::vector<Media*> media_;
 };

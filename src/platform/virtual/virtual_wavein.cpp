@@ -1,15 +1,11 @@
 #include "platform/virtual/virtual_wavein.h"
 
-#include <algorithm>
 #include <cstring>
 
 class VirtualWaveIn::Stream final : public CaptureStream {
  public:
-  Stream(std::vector<Stream*>& registry, const WAVEFORMATEX& format, CaptureQueue& queue, SampleGenerator samples)
-      : registry_(registry), format_(format), queue_(queue), samples_(std::move(samples)) {
-    registry_.push_back(this);
-  }
-  ~Stream() override { std::erase(registry_, this); }
+  Stream(const WAVEFORMATEX& format, CaptureQueue& queue, SampleGenerator samples)
+      : format_(format), queue_(queue), samples_(std::move(samples)) {}
 
   MMRESULT Start() override {
     started_ = true;
@@ -31,7 +27,6 @@ class VirtualWaveIn::Stream final : public CaptureStream {
   }
 
  private:
-  std::vector<Stream*>& registry_;
   const WAVEFORMATEX format_;
   CaptureQueue& queue_;
   const SampleGenerator samples_;
@@ -73,12 +68,12 @@ MMRESULT VirtualWaveIn::Refuse(Call call) {
 }
 
 void VirtualWaveIn::Advance(int ms) {
-  for (Stream* stream : streams_) stream->Advance(ms);
+  ForEachStream([ms](CaptureStream& stream) { static_cast<Stream&>(stream).Advance(ms); });
 }
 
 MMRESULT VirtualWaveIn::OpenStream(UINT device, const WAVEFORMATEX& format, CaptureQueue& queue,
                                    std::unique_ptr<CaptureStream>& stream) {
-  stream = std::make_unique<Stream>(streams_, format, queue, devices[device].samples);
+  stream = std::make_unique<Stream>(format, queue, devices[device].samples);
   return MMSYSERR_NOERROR;
 }
 

@@ -50,5 +50,4 @@ class VirtualWaveIn final : public WaveInSessions {
   };
 
   std::map<Call, Failure> failures_;
-  std::vector<Stream*> streams_;
 };
