@@ -304,6 +304,65 @@ class Transport : public QObject {
     QCOMPARE(qint64(dataSize) + 44, qint64(bytes.size()));
   }
 
+  // With convert-on-completion, Stop lists the recording and then its MP3, made by the real
+  // encoder, under the same number; the counter moves on once.
+  void stopConvertsWhenAsked() {
+    Recorder r;
+    r.card.waveIn.devices[0].samples = [](uint64_t offset) -> uint8_t { return (offset / 100) % 2 ? 0x30 : 0xD0; };
+    r.form->FConvertToMp3 = true;
+    r.RecordFor(1500);
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 2);
+    QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
+    QCOMPARE(r.Row(1), (QStringList{"0", r.Row(0)[1], "Untitled0.mp3", r.Row(0)[3]}));
+    QCOMPARE(r.form->FTrackNo, 1);
+    QVERIFY(FileSize(r.Path("Untitled0.mp3")) > 0);
+    QVERIFY(r.driver.messages.empty());
+    QCOMPARE(r.form->FState, tsIdle);
+
+    // Stopping a playback converts nothing.
+    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
+    r.Select(0);
+    r.form->TbnPlay->click();
+    r.form->TbnStop->click();
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 2);
+  }
+
+  // Exit ends the program in every state; a recording keeps what was captured.
+  void exitInEveryState_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("recording") << "R";
+    QTest::newRow("record paused") << "RP";
+    QTest::newRow("playing") << "L";
+    QTest::newRow("play paused") << "LP";
+  }
+  void exitInEveryState() {
+    QFETCH(QString, steps);
+    Recorder r;
+    r.RecordFor(1000);
+    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
+    r.Select(0);
+    r.form->show();
+    for (QChar step : steps) {
+      if (step == 'R') r.form->TbnRecord->click();
+      if (step == 'L') r.form->TbnPlay->click();
+      if (step == 'P') r.form->TbnPause->click();
+      r.Advance(500);
+    }
+    QVERIFY(r.form->FState != tsIdle);
+    r.form->TbnExit->click();
+    QVERIFY(!r.form->isVisible());
+    QCOMPARE(r.form->FState, tsIdle);
+    QVERIFY(!r.form->TimerMedia->isActive());
+    if (steps.startsWith('R')) {
+      QFile file(QString::fromStdString(r.Path("Untitled1.wav")));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QByteArray bytes = file.readAll();
+      QVERIFY(bytes.size() > 44);
+      QCOMPARE(qint64(qFromLittleEndian<quint32>(bytes.constData() + 40)) + 44, qint64(bytes.size()));
+    }
+    QVERIFY(r.driver.messages.empty());
+  }
+
   void saveAs() {
     Recorder r;
     r.RecordFor(1000);
