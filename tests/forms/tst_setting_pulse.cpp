@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/pactl.h"
 #include "engine/sound_check.h"
 #include "platform/alsa/alsa_sound_card.h"
 #include "support/modal_driver.h"
@@ -14,15 +15,6 @@
 
 namespace {
 const QString kSource = "orvellis_null.monitor";
-
-bool Pactl(const QStringList& arguments, QString* output = nullptr) {
-  QProcess pactl;
-  pactl.start("pactl", arguments);
-  if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
-    return false;
-  if (output) *output = QString::fromUtf8(pactl.readAllStandardOutput());
-  return true;
-}
 
 // The server's volume of the source's first channel, or -1.
 int ServerVolume() {

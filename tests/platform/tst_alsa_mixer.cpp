@@ -5,20 +5,11 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "support/pactl.h"
 #include "engine/mixer_access.h"
 #include "platform/alsa/alsa_sound_card.h"
 
 namespace {
-// What pactl prints; false when it fails.
-bool Pactl(const QStringList& arguments, QString* output = nullptr) {
-  QProcess pactl;
-  pactl.start("pactl", arguments);
-  if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
-    return false;
-  if (output) *output = QString::fromUtf8(pactl.readAllStandardOutput());
-  return true;
-}
-
 const QString kSource = "orvellis_null.monitor";
 
 // The server's volume of the source, per channel.
