@@ -201,14 +201,18 @@ void TFormMain::FormCreate(QObject*) {
     if (waveInGetDevCapsA(static_cast<UINT>(FDeviceId), &caps, sizeof caps) != MMSYSERR_NOERROR) caps.dwFormats = 0;
     FFormatFlag = BestFormatFlag(caps.dwFormats);
     DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
-    LblChannels->setText(QString::fromStdString(ChannelsText(FChannels)));
-    LblSampleBit->setText(QString::fromStdString(SampleBitText(FBitsPerSample)));
-    LblSampleRate->setText(QString::fromStdString(SampleRateText(FSampleRate)));
+    ShowFormatLabels();
   }
   // 11, 12, 13
   FConvertToMp3 = false;
   FDefaultDir = ExtractFilePath(Application->ExeName());
   LblSize->setText("");
+}
+
+void TFormMain::ShowFormatLabels() {
+  LblChannels->setText(QString::fromStdString(ChannelsText(FChannels)));
+  LblSampleBit->setText(QString::fromStdString(SampleBitText(FBitsPerSample)));
+  LblSampleRate->setText(QString::fromStdString(SampleRateText(FSampleRate)));
 }
 
 void TFormMain::Dispatch(TMessage& message) {

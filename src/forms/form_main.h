@@ -120,6 +120,9 @@ class TFormMain : public TForm {
   void WireChrome();
   QPoint FDragStart;  // where the left button went down on the title strip
 
+  // The three labels of the recording format, from FChannels, FBitsPerSample, FSampleRate.
+  void ShowFormatLabels();
+
   // Transport
   void StartDisplayTimers();
   void StopDisplayTimers();

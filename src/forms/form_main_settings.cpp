@@ -27,9 +27,7 @@ void TFormMain::TbnSettingClick(QObject*) {
     SetMixerSource(FDeviceId, dialog.FSource);  // a mixer that refuses keeps its input
     FFormatFlag = dialog.FFormat;
     DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
-    LblChannels->setText(QString::fromStdString(ChannelsText(FChannels)));
-    LblSampleBit->setText(QString::fromStdString(SampleBitText(FBitsPerSample)));
-    LblSampleRate->setText(QString::fromStdString(SampleRateText(FSampleRate)));
+    ShowFormatLabels();
   }
   FConvertToMp3 = dialog.ChkConvertMP3->isChecked();
   FDefaultDir = IncludeTrailingSlash(dialog.LblDefaultDir->text().toStdString());
