@@ -42,8 +42,13 @@ int main(int argc, char** argv) {
   }
   const std::string options = BuildLameOptions(128, 1, 2);
   const int runs = 5;
+  // The peer gets the same option words and its progress is read from a pipe, as the job does.
+  const QStringList words = QString::fromStdString(options).split(' ', Qt::SkipEmptyParts) + QStringList{wav, mp3};
   const double direct = MedianSeconds(runs, [&] {
-    return QProcess::execute("/usr/bin/lame", {"--quiet", "-b", "128", "-m", "j", "-h", wav, mp3}) == 0;
+    QProcess lame;
+    lame.setProcessChannelMode(QProcess::MergedChannels);
+    lame.start("/usr/bin/lame", words);
+    return lame.waitForFinished(-1) && lame.exitStatus() == QProcess::NormalExit && lame.exitCode() == 0;
   });
   const double job = MedianSeconds(runs, [&] { return EncodeToMp3(wav.toStdString(), mp3.toStdString(), options); });
   if (direct <= 0 || job <= 0) {

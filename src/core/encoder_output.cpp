@@ -44,10 +44,10 @@ std::string EncoderVersionLabel(std::string_view versionOutput) {
   const std::string_view line = LineAt(versionOutput, found);
   const std::string_view rest = line.substr(line.find(kVersion) + kVersion.size());
   const std::string_view version = rest.substr(0, rest.find(' '));
-  if (!version.empty()) label += " " + std::string(version);
+  if (!version.empty()) label.append(" ").append(version);
   const size_t open = rest.find('(');
   const size_t close = rest.find(')', open);
   if (open != std::string_view::npos && close != std::string_view::npos && close > open + 1)
-    label += " " + std::string(rest.substr(open, close - open + 1));
+    label.append(" ").append(rest.substr(open, close - open + 1));
   return label;
 }

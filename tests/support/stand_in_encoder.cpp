@@ -17,7 +17,7 @@
 
 namespace {
 void Write(int stream, std::string text) {
-  for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
+  for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, 1, '\n');
   for (size_t done = 0; done < text.size();) {
     const ssize_t written = write(stream, text.data() + done, text.size() - done);
     if (written <= 0) return;

@@ -36,7 +36,7 @@ class SimpleMixer {
 
 std::string ElementName(snd_mixer_elem_t* element) {
   std::string name = snd_mixer_selem_get_name(element);
-  if (const unsigned index = snd_mixer_selem_get_index(element); index > 0) name += " " + std::to_string(index);
+  if (const unsigned index = snd_mixer_selem_get_index(element); index > 0) name.append(" ").append(std::to_string(index));
   return name;
 }
 

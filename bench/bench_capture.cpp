@@ -1,0 +1,140 @@
+// Two figures of the capture engine, measured in one run against the sound server that
+// tools/bench.sh starts:
+//  - the longest GUI-thread stall at 96 kHz 16-bit stereo after which the file still holds every
+//    sample (the three queued buffers alone last 32 ms);
+//  - the CPU time of a 60-second capture at 44.1 kHz 16-bit stereo, the engine against arecord
+//    recording the same source at the same time.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "core/wav_header.h"
+#include "engine_window.h"
+#include "platform/alsa/alsa_sound_card.h"
+
+extern char** environ;
+
+namespace {
+void RunEvents(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
+
+double OwnCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// One capture into a WAV file through the engine, the way the main window drives it.
+class Capture {
+ public:
+  Capture(const QString& path, int channels, int bits, int rate) : bytesPerSecond_(BytesPerSecond(channels, bits, rate)) {
+    window_.player = &player_;
+    CreateWaveFile(channels, bits, rate, path.toStdString());
+    player_.FFileName = path.toStdString();
+    player_.SetFormat(&format_, channels, bits, rate);
+  }
+  bool Start() { return player_.StartRecord(WAVE_MAPPER, format_); }
+  // Seconds of sound in the file once the buffers the stop handed back are written.
+  double Stop() {
+    player_.StopRecord();
+    RunEvents(200);
+    return static_cast<double>(player_.FBytesRecorded) / bytesPerSecond_;
+  }
+
+ private:
+  const int bytesPerSecond_;
+  WAVEFORMATEX format_{};
+  EngineWindow window_;
+  TMyMediaPlayer player_{window_.Handle()};
+};
+
+// Elapsed time missing from a recording during which the GUI thread slept for the stall.
+double MissingAfterStall(const QString& path, double stallSeconds) {
+  Capture capture(path, 2, 16, 96000);
+  QElapsedTimer clock;
+  if (!capture.Start()) return -1;
+  clock.start();
+  RunEvents(500);
+  std::this_thread::sleep_for(std::chrono::duration<double>(stallSeconds));
+  RunEvents(1000);
+  const double elapsed = clock.nsecsElapsed() / 1e9;
+  return elapsed - capture.Stop();
+}
+
+// arecord on the default device for the given seconds; its CPU time in seconds, or -1.
+double ArecordCpuSeconds(const QString& path, int seconds) {
+  const std::string file = path.toStdString(), duration = std::to_string(seconds);
+  const char* argv[] = {"arecord", "-q", "-D", "default", "-f", "S16_LE", "-r", "44100", "-c", "2",
+                        "-d", duration.c_str(), file.c_str(), nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, "arecord", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("PULSE_SERVER")) {
+    std::fprintf(stderr, "run through tools/bench.sh, which starts the sound server to record from\n");
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  InstallAlsaSoundCard();
+  QTemporaryDir folder;
+
+  // A stall is within what the engine keeps when less than a buffer (11 ms) and the start's
+  // own latency are missing.
+  constexpr double kNothingLost = 0.06;
+  std::printf("GUI-thread stall while capturing at 96 kHz 16-bit stereo:\n");
+  double longest = 0;
+  for (double stall : {5.0, 10.0, 20.0, 40.0, 80.0}) {
+    const double missing = MissingAfterStall(folder.filePath("stall.wav"), stall);
+    if (missing < -0.5) {
+      std::fprintf(stderr, "the capture did not start\n");
+      return 1;
+    }
+    const bool kept = missing < kNothingLost;
+    std::printf("  stall %4.1f s: %7.3f s missing%s\n", stall, std::max(missing, 0.0), kept ? "" : " (samples lost)");
+    std::fflush(stdout);
+    if (!kept) break;
+    longest = stall;
+  }
+  std::printf("longest stall with nothing lost: %.1f s (target at least 10 s)\n\n", longest);
+
+  constexpr int kSeconds = 60;
+  std::printf("CPU time of a %d s capture at 44.1 kHz 16-bit stereo, both recording at once:\n", kSeconds);
+  double arecord = -1;
+  std::thread peer([&] { arecord = ArecordCpuSeconds(folder.filePath("arecord.wav"), kSeconds); });
+  const double before = OwnCpuSeconds();
+  Capture capture(folder.filePath("engine.wav"), 2, 16, 44100);
+  const bool started = capture.Start();
+  RunEvents(kSeconds * 1000);
+  const double recorded = capture.Stop();
+  const double engine = OwnCpuSeconds() - before;
+  peer.join();
+  if (!started || arecord <= 0) {
+    std::fprintf(stderr, "a capture failed\n");
+    return 1;
+  }
+  std::printf("  engine:   %.3f s (%.1f s recorded)\n", engine, recorded);
+  std::printf("  arecord:  %.3f s\n", arecord);
+  std::printf("ratio engine/arecord: %.2f (target at most 1.5)\n", engine / arecord);
+  return 0;
+}
