@@ -4,6 +4,7 @@
 //    sample (the three queued buffers alone last 32 ms);
 //  - the CPU time of a 60-second capture at 44.1 kHz 16-bit stereo, the engine against arecord
 //    recording the same source at the same time.
+// The argument "stall" or "cpu" runs only that part.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -87,18 +88,9 @@ double ArecordCpuSeconds(const QString& path, int seconds) {
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("PULSE_SERVER")) {
-    std::fprintf(stderr, "run through tools/bench.sh, which starts the sound server to record from\n");
-    return 2;
-  }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  InstallAlsaSoundCard();
-  QTemporaryDir folder;
-
+// Prints the stalls tried and the longest after which nothing was missing.
+bool StallFigures(const QTemporaryDir& folder) {
   // A stall is within what the engine keeps when less than a buffer (11 ms) and the start's
   // own latency are missing.
   constexpr double kNothingLost = 0.06;
@@ -108,7 +100,7 @@ int main(int argc, char** argv) {
     const double missing = MissingAfterStall(folder.filePath("stall.wav"), stall);
     if (missing < -0.5) {
       std::fprintf(stderr, "the capture did not start\n");
-      return 1;
+      return false;
     }
     const bool kept = missing < kNothingLost;
     std::printf("  stall %4.1f s: %7.3f s missing%s\n", stall, std::max(missing, 0.0), kept ? "" : " (samples lost)");
@@ -117,7 +109,11 @@ int main(int argc, char** argv) {
     longest = stall;
   }
   std::printf("longest stall with nothing lost: %.1f s (target at least 10 s)\n\n", longest);
+  return true;
+}
 
+// Prints the CPU time of the engine and of arecord recording the same source at the same time.
+bool CpuFigures(const QTemporaryDir& folder) {
   constexpr int kSeconds = 60;
   std::printf("CPU time of a %d s capture at 44.1 kHz 16-bit stereo, both recording at once:\n", kSeconds);
   double arecord = -1;
@@ -131,10 +127,26 @@ int main(int argc, char** argv) {
   peer.join();
   if (!started || arecord <= 0) {
     std::fprintf(stderr, "a capture failed\n");
-    return 1;
+    return false;
   }
   std::printf("  engine:   %.3f s (%.1f s recorded)\n", engine, recorded);
   std::printf("  arecord:  %.3f s\n", arecord);
   std::printf("ratio engine/arecord: %.2f (target at most 1.5)\n", engine / arecord);
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("PULSE_SERVER")) {
+    std::fprintf(stderr, "run through tools/bench.sh, which starts the sound server to record from\n");
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  InstallAlsaSoundCard();
+  QTemporaryDir folder;
+  const QString only = argc > 1 ? QString(argv[1]) : QString();
+  if (only != "cpu" && !StallFigures(folder)) return 1;
+  if (only != "stall" && !CpuFigures(folder)) return 1;
   return 0;
 }
