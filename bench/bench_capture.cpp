@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "core/wav_header.h"
 #include "engine_window.h"
@@ -76,13 +77,17 @@ double MissingAfterStall(const QString& path, double stallSeconds) {
   return elapsed - capture.Stop();
 }
 
-// arecord on the default device for the given seconds; its CPU time in seconds, or -1.
-double ArecordCpuSeconds(const QString& path, int seconds) {
+// arecord on the default device for the given seconds, with its period in microseconds (0: its
+// own choice); its CPU time in seconds, or -1.
+double ArecordCpuSeconds(const QString& path, int seconds, int periodMicroseconds) {
   const std::string file = path.toStdString(), duration = std::to_string(seconds);
-  const char* argv[] = {"arecord", "-q", "-D", "default", "-f", "S16_LE", "-r", "44100", "-c", "2",
-                        "-d", duration.c_str(), file.c_str(), nullptr};
+  const std::string period = "--period-time=" + std::to_string(periodMicroseconds);
+  std::vector<const char*> argv{"arecord", "-q", "-D", "default", "-f", "S16_LE", "-r", "44100", "-c", "2",
+                                "-d", duration.c_str()};
+  if (periodMicroseconds > 0) argv.insert(argv.end(), {period.c_str(), "--buffer-time=500000"});
+  argv.insert(argv.end(), {file.c_str(), nullptr});
   pid_t pid;
-  if (posix_spawnp(&pid, "arecord", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  if (posix_spawnp(&pid, "arecord", nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) return -1;
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
@@ -112,26 +117,32 @@ bool StallFigures(const QTemporaryDir& folder) {
   return true;
 }
 
-// Prints the CPU time of the engine and of arecord recording the same source at the same time.
+// Prints the CPU time of the engine and of arecord recording the same source at the same time:
+// arecord once with its own period (125 ms, eight wake-ups a second) and once with the engine's
+// 20 ms, which a recorder needs to hand on 4096-byte buffers as they fill.
 bool CpuFigures(const QTemporaryDir& folder) {
   constexpr int kSeconds = 60;
-  std::printf("CPU time of a %d s capture at 44.1 kHz 16-bit stereo, both recording at once:\n", kSeconds);
-  double arecord = -1;
-  std::thread peer([&] { arecord = ArecordCpuSeconds(folder.filePath("arecord.wav"), kSeconds); });
+  std::printf("CPU time of a %d s capture at 44.1 kHz 16-bit stereo, all recording at once:\n", kSeconds);
+  double ownPeriod = -1, samePeriod = -1;
+  std::thread first([&] { ownPeriod = ArecordCpuSeconds(folder.filePath("arecord.wav"), kSeconds, 0); });
+  std::thread second([&] { samePeriod = ArecordCpuSeconds(folder.filePath("arecord-20.wav"), kSeconds, 20000); });
   const double before = OwnCpuSeconds();
   Capture capture(folder.filePath("engine.wav"), 2, 16, 44100);
   const bool started = capture.Start();
   RunEvents(kSeconds * 1000);
   const double recorded = capture.Stop();
   const double engine = OwnCpuSeconds() - before;
-  peer.join();
-  if (!started || arecord <= 0) {
+  first.join();
+  second.join();
+  if (!started || ownPeriod <= 0 || samePeriod <= 0) {
     std::fprintf(stderr, "a capture failed\n");
     return false;
   }
-  std::printf("  engine:   %.3f s (%.1f s recorded)\n", engine, recorded);
-  std::printf("  arecord:  %.3f s\n", arecord);
-  std::printf("ratio engine/arecord: %.2f (target at most 1.5)\n", engine / arecord);
+  std::printf("  engine:                    %.3f s (%.1f s recorded)\n", engine, recorded);
+  std::printf("  arecord, its own period:   %.3f s\n", ownPeriod);
+  std::printf("  arecord, 20 ms period:     %.3f s\n", samePeriod);
+  std::printf("ratio engine/arecord: %.2f against its own period, %.2f against 20 ms (target at most 1.5)\n",
+              engine / ownPeriod, engine / samePeriod);
   return true;
 }
 }  // namespace
