@@ -118,8 +118,8 @@ bool StallFigures(const QTemporaryDir& folder) {
 }
 
 // Prints the CPU time of the engine and of arecord recording the same source at the same time:
-// arecord once with its own period (125 ms, eight wake-ups a second) and once with the engine's
-// 20 ms, which a recorder needs to hand on 4096-byte buffers as they fill.
+// arecord once with its own period (125 ms) and once with the 20 ms period the engine asks the
+// card for, so that a stop finds nearly everything delivered.
 bool CpuFigures(const QTemporaryDir& folder) {
   constexpr int kSeconds = 60;
   std::printf("CPU time of a %d s capture at 44.1 kHz 16-bit stereo, all recording at once:\n", kSeconds);

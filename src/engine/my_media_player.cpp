@@ -1,5 +1,6 @@
 #include "engine/my_media_player.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -94,7 +95,7 @@ bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure) {
     FreeBuffer(buffer);
     return false;
   }
-  FBuffers.insert(buffer);
+  FBuffers.push_back(buffer);
   return true;
 }
 
@@ -117,6 +118,7 @@ void TMyMediaPlayer::EndCapture(bool reportCloseFailure) {
   // First, so that the buffers the next calls hand back are not replaced.
   FStopping = true;
   waveInStop(FWaveIn);
+  SaveFullBuffers();
   waveInReset(FWaveIn);
   if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
     FWaveInOpen = false;
@@ -130,8 +132,40 @@ void TMyMediaPlayer::EndCapture(bool reportCloseFailure) {
   FFile = nullptr;
 }
 
+// The device hands sound over in bursts, so at a stop some buffers may be back full with their
+// messages still on the way, and more sound may wait in the device beyond its queued buffers. All
+// of it was captured before the stop and goes into the file ahead of the header. As ever, the
+// partly filled buffer is not part of the recording; the late messages write nothing more, since
+// the file is closed by then.
+void TMyMediaPlayer::SaveFullBuffers() {
+  if (!FFile) return;
+  for (size_t next = 0;; ++next) {
+    if (next == FBuffers.size()) {
+      // Every buffer out is back full: one more takes what the device keeps, at once if it fills.
+      WAVEHDR* buffer = NewBuffer(this);
+      if (waveInPrepareHeader(FWaveIn, buffer, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+        FreeBuffer(buffer);
+        return;
+      }
+      if (waveInAddBuffer(FWaveIn, buffer, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+        waveInUnprepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
+        FreeBuffer(buffer);
+        return;
+      }
+      FBuffers.push_back(buffer);
+    }
+    const WAVEHDR* buffer = FBuffers[next];  // buffers fill in the order they were queued
+    if (!(buffer->dwFlags & WHDR_DONE)) return;
+    if (buffer->dwBytesRecorded == 0) continue;  // handed back empty by an earlier reset
+    if (buffer->dwBytesRecorded < buffer->dwBufferLength) return;
+    AppendToFile(buffer->lpData, buffer->dwBytesRecorded);
+  }
+}
+
 void TMyMediaPlayer::OnBufferDone(HWAVEIN, WAVEHDR* buffer) {
-  if (FBuffers.erase(buffer) == 0) return;  // not a buffer this engine has out
+  const auto out = std::find(FBuffers.begin(), FBuffers.end(), buffer);
+  if (out == FBuffers.end()) return;  // not a buffer this engine has out
+  FBuffers.erase(out);
   waveInUnprepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
   const DWORD bytes = buffer->dwBytesRecorded;
   if (bytes > 0) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdio>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/wave_file.h"  // CreateWaveFile, which makes the file every recording starts from
 #include "platform/mci.h"
@@ -55,6 +55,7 @@ class TMyMediaPlayer {
 
  private:
   void EndCapture(bool reportCloseFailure);
+  void SaveFullBuffers();
   void AppendToFile(const char* data, DWORD bytes);
   void StopAppending(const std::string& why);
   bool QueueNewBuffer(bool stopAtPrepareFailure);
@@ -66,5 +67,5 @@ class TMyMediaPlayer {
   bool FWaveInOpen = false;
   bool FMciOpen = false;
   bool FAppendStopped = false;    // a write failed or the size limit was reached
-  std::set<WAVEHDR*> FBuffers;   // handed to the device and not yet back
+  std::vector<WAVEHDR*> FBuffers;  // handed to the device and not yet back, in the order queued
 };

@@ -159,6 +159,22 @@ class CaptureEngine : public QObject {
     QVERIFY(rec.driver.messages.empty());
   }
 
+  // Sound that came in a burst just before the stop, more than the queued buffers hold, is in
+  // the file whole; only the partly filled last buffer is not.
+  void burstBeforeStop() {
+    Recording rec;
+    QVERIFY(rec.Start());
+    rec.Run(100);
+    rec.card.Advance(200);  // the window handles none of it before the stop
+    QVERIFY(rec.player->StopRecord());
+    QCoreApplication::sendPostedEvents();
+    const uint64_t full = rec.BytesIn(300) / 4096 * 4096;
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(full));
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+    QCOMPARE(rec.Data(), PatternBytes(0, full));
+    QVERIFY(rec.driver.messages.empty());
+  }
+
   void pause_data() {
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("bits");

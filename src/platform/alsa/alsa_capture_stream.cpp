@@ -1,19 +1,15 @@
 #include "platform/alsa/alsa_capture_stream.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 
 namespace {
-// The reader wakes when the PCM holds a period, not on a clock: the CPU a recording takes is
-// mostly waking up. A period of about a buffer keeps what a stop leaves undelivered small, and
-// the PCM's own buffer bridges a reader that is late by many periods.
+// The reader wakes ten times a second: the CPU a recording takes is mostly waking up, and the
+// PCM's buffer bridges such naps five times over. Short periods keep the sound server's deliveries
+// small, so that a stop finds all but the last 20 ms already arrived.
 constexpr unsigned kBufferMicroseconds = 500000;
 constexpr unsigned kPeriodMicroseconds = 20000;
-// In case a plugin's poll descriptors never signal: reading this often still keeps up.
-constexpr int kLongestWaitMilliseconds = 100;
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
 MMRESULT OpenError(int error) {
   switch (-error) {
@@ -64,7 +60,6 @@ AlsaCaptureStream::AlsaCaptureStream(snd_pcm_t* pcm, const WAVEFORMATEX& format,
       bufferFrames_(bufferFrames),
       queue_(queue),
       chunk_(static_cast<size_t>(bufferFrames) * format.nBlockAlign),
-      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       thread_(&AlsaCaptureStream::Run, this) {}
 
 AlsaCaptureStream::~AlsaCaptureStream() {
@@ -72,17 +67,9 @@ AlsaCaptureStream::~AlsaCaptureStream() {
     std::lock_guard lock(mutex_);
     quit_ = true;
   }
-  WakeReader();
+  wake_.notify_all();
   thread_.join();
   snd_pcm_close(pcm_);
-  if (wakeFd_ >= 0) close(wakeFd_);
-}
-
-void AlsaCaptureStream::WakeReader() {
-  wake_.notify_all();
-  // Without an eventfd the reader still wakes at its longest wait.
-  const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
 }
 
 MMRESULT AlsaCaptureStream::Start() {
@@ -92,19 +79,16 @@ MMRESULT AlsaCaptureStream::Start() {
     if (snd_pcm_prepare(pcm_) < 0 || snd_pcm_start(pcm_) < 0) return MMSYSERR_ERROR;
     running_ = true;
   }
-  WakeReader();
+  wake_.notify_all();
   return MMSYSERR_NOERROR;
 }
 
 void AlsaCaptureStream::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    if (!running_) return;
-    ReadAvailable();
-    snd_pcm_drop(pcm_);
-    running_ = false;
-  }
-  WakeReader();
+  std::lock_guard lock(mutex_);
+  if (!running_) return;
+  ReadAvailable();
+  snd_pcm_drop(pcm_);
+  running_ = false;
 }
 
 void AlsaCaptureStream::Run() {
@@ -115,24 +99,8 @@ void AlsaCaptureStream::Run() {
       continue;
     }
     ReadAvailable();
-    WaitForPeriod(lock);
+    wake_.wait_for(lock, kPollInterval, [this] { return quit_; });
   }
-}
-
-// Sleeps without the lock until the PCM holds a period, or Start, Stop or the end wakes it.
-void AlsaCaptureStream::WaitForPeriod(std::unique_lock<std::mutex>& lock) {
-  const int count = std::max(snd_pcm_poll_descriptors_count(pcm_), 0);
-  std::vector<pollfd> descriptors(static_cast<size_t>(count) + 1);
-  const int filled = std::max(snd_pcm_poll_descriptors(pcm_, descriptors.data(), static_cast<unsigned>(count)), 0);
-  descriptors[static_cast<size_t>(filled)] = pollfd{wakeFd_, POLLIN, 0};
-  lock.unlock();
-  poll(descriptors.data(), static_cast<nfds_t>(filled) + 1, kLongestWaitMilliseconds);
-  lock.lock();
-  uint64_t wakes;
-  [[maybe_unused]] const ssize_t taken = read(wakeFd_, &wakes, sizeof wakes);  // resets the counter
-  // Lets the plugin take in what woke it; the reading follows on the next turn.
-  unsigned short events;
-  if (running_ && filled > 0) snd_pcm_poll_descriptors_revents(pcm_, descriptors.data(), static_cast<unsigned>(filled), &events);
 }
 
 void AlsaCaptureStream::ReadAvailable() {

@@ -26,8 +26,6 @@ class AlsaCaptureStream final : public CaptureStream {
  private:
   AlsaCaptureStream(snd_pcm_t* pcm, const WAVEFORMATEX& format, CaptureQueue& queue, snd_pcm_uframes_t bufferFrames);
   void Run();
-  void WaitForPeriod(std::unique_lock<std::mutex>& lock);
-  void WakeReader();
   void ReadAvailable();
   void RecoverOverrun();
 
@@ -39,8 +37,7 @@ class AlsaCaptureStream final : public CaptureStream {
   std::vector<uint8_t> chunk_;
 
   std::mutex mutex_;  // guards the PCM and the flags
-  std::condition_variable wake_;  // the reader waits here while stopped
-  const int wakeFd_;               // and on this beside the PCM while running
+  std::condition_variable wake_;
   bool running_ = false;
   bool quit_ = false;
   std::thread thread_;
