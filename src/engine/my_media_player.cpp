@@ -67,7 +67,7 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
   FStopping = false;
   FAppendStopped = false;
   for (int i = 0; i < kQueuedBuffers; ++i)
-    if (!QueueNewBuffer(true)) return false;
+    if (!QueueNewBuffer(true, true)) return false;
   result = waveInStart(FWaveIn);
   if (result != MMSYSERR_NOERROR) {
     ShowWaveInError(result);
@@ -77,12 +77,12 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
 }
 
 // Allocates a buffer and hands it to the device. A buffer the device did not take is freed.
-bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure) {
+bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures) {
   WAVEHDR* buffer = NewBuffer(this);
   MMRESULT result = waveInPrepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
   const bool prepared = result == MMSYSERR_NOERROR;
   if (!prepared) {
-    ShowWaveInError(result);
+    if (reportFailures) ShowWaveInError(result);
     if (stopAtPrepareFailure) {
       FreeBuffer(buffer);
       return false;
@@ -90,7 +90,7 @@ bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure) {
   }
   result = waveInAddBuffer(FWaveIn, buffer, sizeof(WAVEHDR));
   if (result != MMSYSERR_NOERROR) {
-    ShowWaveInError(result);
+    if (reportFailures) ShowWaveInError(result);
     if (prepared) waveInUnprepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
     FreeBuffer(buffer);
     return false;
@@ -142,17 +142,8 @@ void TMyMediaPlayer::SaveFullBuffers() {
   for (size_t next = 0;; ++next) {
     if (next == FBuffers.size()) {
       // Every buffer out is back full: one more takes what the device keeps, at once if it fills.
-      WAVEHDR* buffer = NewBuffer(this);
-      if (waveInPrepareHeader(FWaveIn, buffer, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
-        FreeBuffer(buffer);
-        return;
-      }
-      if (waveInAddBuffer(FWaveIn, buffer, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
-        waveInUnprepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
-        FreeBuffer(buffer);
-        return;
-      }
-      FBuffers.push_back(buffer);
+      // A stop does not speak up when the device refuses it.
+      if (!QueueNewBuffer(true, false)) return;
     }
     const WAVEHDR* buffer = FBuffers[next];  // buffers fill in the order they were queued
     if (!(buffer->dwFlags & WHDR_DONE)) return;
@@ -172,7 +163,7 @@ void TMyMediaPlayer::OnBufferDone(HWAVEIN, WAVEHDR* buffer) {
     FPeak = MeasurePeak(reinterpret_cast<const uint8_t*>(buffer->lpData), bytes, FBitsPerSample);
     if (FFile) AppendToFile(buffer->lpData, bytes);
   }
-  if (!FStopping) QueueNewBuffer(false);
+  if (!FStopping) QueueNewBuffer(false, true);
   FreeBuffer(buffer);
 }
 

@@ -58,7 +58,7 @@ class TMyMediaPlayer {
   void SaveFullBuffers();
   void AppendToFile(const char* data, DWORD bytes);
   void StopAppending(const std::string& why);
-  bool QueueNewBuffer(bool stopAtPrepareFailure);
+  bool QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
   void ShowWaveInError(MMRESULT error);
   void ShowMciError(MCIERROR error);
   MCIERROR SendToDevice(UINT command, DWORD flags, void* params);
