@@ -12,7 +12,7 @@ build=${1:-build}
 
 # Everything below runs on its own X display.
 if [ "${ORVELLIS_ON_XVFB:-}" != 1 ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" env ORVELLIS_ON_XVFB=1 "$0" "$@"
+  exec tools/with-xvfb.sh env ORVELLIS_ON_XVFB=1 "$0" "$@"
 fi
 
 out=$root/docs/screenshots

@@ -28,10 +28,12 @@ def wait_for(what, predicate, timeout=20.0):
     raise AssertionError("timed out waiting for " + what)
 
 
-def find_application(pid):
+def find_application(program):
     def look():
+        if program.poll() is not None:
+            raise AssertionError("orvellis ended with code %d before it showed its window" % program.returncode)
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == pid:
+            if app is not None and app.get_process_id() == program.pid:
                 return app
         return None
     return wait_for("orvellis on the accessibility bus", look)
@@ -120,7 +122,7 @@ def main():
     program = subprocess.Popen([os.path.join(program_folder, "orvellis")], env=env)
     helpers = []  # every tool started, ended whatever happens so none outlives the test
     try:
-        app = find_application(program.pid)
+        app = find_application(program)
         find(app, "push button", "Record")
         assert "Ready" in labels(app), labels(app)
 

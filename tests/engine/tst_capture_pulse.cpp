@@ -25,13 +25,31 @@ struct Capture {
     player.FFileName = path.toStdString();
     WAVEFORMATEX format{};
     player.SetFormat(&format, channels, bits, rate);
+    span.start();
     return player.StartRecord(WAVE_MAPPER, format);
   }
+  bool Pause() {
+    runningMs += span.elapsed();
+    return player.PauseRecord();
+  }
+  bool Resume() {
+    span.restart();
+    return player.ResumeRecord();
+  }
   void Stop() {
+    runningMs += span.elapsed();
     player.StopRecord();
     QTest::qWait(100);  // the buffers the stop handed back
   }
   double Seconds() const { return Run("soxi", {"-D", path}).toDouble(); }
+  // The file holds what the card delivered while the capture ran, timed here rather than taken
+  // from the waits, which a busy machine stretches; less up to a buffer the stop drops.
+  bool HoldsTheTimeItRan() const {
+    const double seconds = Seconds();
+    const bool holds = seconds <= runningMs / 1000.0 + 0.02 && seconds >= runningMs / 1000.0 - BufferSeconds() - 0.05;
+    if (!holds) qWarning("%.3f s recorded while it ran %lld ms", seconds, static_cast<long long>(runningMs));
+    return holds;
+  }
   QString Format() const {
     return Run("soxi", {"-r", path}) + " Hz " + Run("soxi", {"-b", path}) + " bits " + Run("soxi", {"-c", path}) + " ch";
   }
@@ -45,6 +63,8 @@ struct Capture {
   const int channels, bits, rate;
   QTemporaryDir dir;
   QString path;
+  QElapsedTimer span;
+  qint64 runningMs = 0;
   ModalDriver driver;
   EngineWindow window;
   TMyMediaPlayer player{window.Handle()};
@@ -89,8 +109,8 @@ class CapturePulse : public QObject {
     capture.Stop();
     QVERIFY(capture.driver.messages.empty());
     QCOMPARE(capture.Format(), QString("%1 Hz %2 bits %3 ch").arg(rate).arg(bits).arg(channels));
-    QVERIFY2(std::abs(capture.Seconds() - 3.0) <= capture.BufferSeconds() + 0.05, qPrintable(Run("soxi", {capture.path})));
-    QCOMPARE(capture.player.GetRecordedDuration(), 2000 + (capture.Seconds() >= 3.0) * 1000);
+    QVERIFY(capture.HoldsTheTimeItRan());
+    QCOMPARE(capture.player.GetRecordedDuration(), static_cast<int>(capture.Seconds()) * 1000);
     const std::vector<double> samples = capture.Samples();
     QVERIFY2(std::abs(DominantFrequency(samples, rate) - 440) < 440 * 0.02,
              qPrintable(QString::number(DominantFrequency(samples, rate))));
@@ -109,17 +129,17 @@ class CapturePulse : public QObject {
     Capture capture(channels, bits, rate);
     QVERIFY(capture.Start());
     QTest::qWait(1000);
-    QVERIFY(capture.player.PauseRecord());
+    QVERIFY(capture.Pause());
     const int paused = capture.player.GetRecordPosition();
     tone = std::make_unique<SinkPlayer>(tones_.filePath("1000.wav"));
     QTest::qWait(1000);
     QCOMPARE(capture.player.GetRecordPosition(), paused);
     tone = std::make_unique<SinkPlayer>(tones_.filePath("440.wav"));
     QTest::qWait(300);
-    QVERIFY(capture.player.ResumeRecord());
+    QVERIFY(capture.Resume());
     QTest::qWait(1000);
     capture.Stop();
-    QVERIFY(std::abs(capture.Seconds() - 2.0) <= capture.BufferSeconds() + 0.05);
+    QVERIFY(capture.HoldsTheTimeItRan());
     const std::vector<double> samples = capture.Samples();
     QVERIFY(WindowedPowerAt(samples, rate, 1000) < WindowedPowerAt(samples, rate, 440) * 1e-4);  // 3 ms of it would show
     QVERIFY(LongestSilence(samples, rate) < 0.05);
@@ -137,7 +157,7 @@ class CapturePulse : public QObject {
     QTest::qWait(500);
     QCOMPARE(waveIn_->LostBytes(capture.player.FWaveIn), uint64_t{0});
     capture.Stop();
-    QVERIFY2(std::abs(capture.Seconds() - 3.0) <= capture.BufferSeconds() + 0.05, qPrintable(Run("soxi", {capture.path})));
+    QVERIFY(capture.HoldsTheTimeItRan());
     const std::vector<double> samples = capture.Samples();
     QVERIFY(std::abs(DominantFrequency(samples, 44100) - 440) < 440 * 0.02);
     QVERIFY(LongestSilence(samples, 44100) < 0.05);

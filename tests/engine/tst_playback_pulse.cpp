@@ -63,7 +63,7 @@ class PlaybackPulse : public QObject {
   void play() {
     QFETCH(QString, file);
     QFETCH(int, pauseAt);
-    const int pauseFor = pauseAt >= 0 ? 700 : 0;
+    qint64 pausedMs = 0;  // as long as the pause really lasted, which a busy machine stretches
     ModalDriver driver;
     EngineWindow window;
     TMyMediaPlayer player(window.Handle());
@@ -76,11 +76,14 @@ class PlaybackPulse : public QObject {
     QCOMPARE(player.GetPlayLength(), 2500);
     if (pauseAt >= 0) {
       QTest::qWait(pauseAt);
+      QElapsedTimer pause;
+      pause.start();
       QVERIFY(player.PausePlay());
       const int held = player.GetPlayPosition();
-      QVERIFY2(std::abs(held - pauseAt) < 300, qPrintable(QString::number(held)));
-      QTest::qWait(pauseFor);
+      QVERIFY2(held > pauseAt - 300 && held < clock.elapsed() + 50, qPrintable(QString::number(held)));
+      QTest::qWait(700);
       QCOMPARE(player.GetPlayPosition(), held);
+      pausedMs = pause.elapsed();
       QVERIFY(player.ResumePlay());
     }
     QTest::qWait(500);
@@ -88,7 +91,7 @@ class PlaybackPulse : public QObject {
     QVERIFY2(position > 0 && position < 2500, qPrintable(QString::number(position)));
     QTRY_VERIFY_WITH_TIMEOUT(!window.notices.empty(), 5000);
     const qint64 ended = clock.elapsed();
-    QVERIFY2(ended >= 2500 + pauseFor - 100 && ended < 2500 + pauseFor + 1000, qPrintable(QString::number(ended)));
+    QVERIFY2(ended >= 2500 + pausedMs - 100 && ended < 2500 + pausedMs + 1000, qPrintable(QString::number(ended)));
     QCOMPARE(window.notices, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
     QCOMPARE(player.GetPlayPosition(), 2500);
     QVERIFY(player.StopPlay());

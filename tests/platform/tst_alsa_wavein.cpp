@@ -1,6 +1,7 @@
 // ctest-labels: pulse threads
 // Wave-in on ALSA against the test sound server: what stop and reset hand back, the position,
 // closing, format checks, and the samples kept for buffers that come late.
+#include <QElapsedTimer>
 #include <QtTest>
 #include <thread>
 
@@ -67,16 +68,22 @@ class AlsaWaveInTest : public QObject {
       QCOMPARE(waveIn_->PrepareHeader(handle, &buffers.back()->header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
       QCOMPARE(waveIn_->AddBuffer(handle, &buffers.back()->header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     }
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(waveIn_->Start(handle), MMSYSERR_NOERROR);
     QTest::qWait(400);
+    const qint64 ranMs = clock.elapsed();
     QCOMPARE(waveIn_->Stop(handle), MMSYSERR_NOERROR);
     QTest::qWait(50);
+    QVERIFY2(ranMs < 900, "the machine stalled for longer than the first buffer lasts");
     QCOMPARE(window.returned.size(), size_t(1));
     WAVEHDR* partly = window.returned[0];
     QCOMPARE(partly, &buffers[0]->header);
     QVERIFY(partly->dwFlags & WHDR_DONE);
-    QVERIFY2(partly->dwBytesRecorded > 176400 / 4 && partly->dwBytesRecorded < 176400 / 2,
-             qPrintable(QString::number(partly->dwBytesRecorded)));
+    // What the card delivered while it ran, less the start-up of the stream.
+    const qint64 recordedMs = qint64{partly->dwBytesRecorded} * 1000 / 176400;
+    QVERIFY2(recordedMs > ranMs - 150 && recordedMs <= ranMs + 20,
+             qPrintable(QString("%1 ms recorded in %2 ms").arg(recordedMs).arg(ranMs)));
     QCOMPARE(partly->dwBytesRecorded % 4, DWORD(0));
     const DWORD held = PositionMs(*waveIn_, handle);
     QCOMPARE(held, partly->dwBytesRecorded / 4 * 1000 / 44100);
