@@ -12,7 +12,7 @@ build=${1:-build}
 
 # Everything below runs on its own X display.
 if [ "${ORVELLIS_ON_XVFB:-}" != 1 ]; then
-  exec tools/with-xvfb.sh env ORVELLIS_ON_XVFB=1 "$0" "$@"
+  exec tools/with-xvfb.sh env ORVELLIS_ON_XVFB=1 "$root/tools/screenshots.sh" "$@"
 fi
 
 out=$root/docs/screenshots
