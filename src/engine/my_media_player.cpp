@@ -64,6 +64,7 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
   std::setvbuf(FFile, nullptr, _IONBF, 0);
   std::fseek(FFile, 0, SEEK_END);
   FBytesRecorded = 0;
+  FBytesInHeader = 0;
   FStopping = false;
   FAppendStopped = false;
   for (int i = 0; i < kQueuedBuffers; ++i)
@@ -125,11 +126,17 @@ void TMyMediaPlayer::EndCapture(bool reportCloseFailure) {
   else if (reportCloseFailure)
     Application->MessageBox("Failed to close wave in device.", "Error!", MB_OK);
   if (!FFile) return;
+  WriteHeader();
+  std::fclose(FFile);
+  FFile = nullptr;
+}
+
+void TMyMediaPlayer::WriteHeader() {
   const WaveHeader header = BuildWaveHeader(FChannels, FBitsPerSample, FSampleRate, FBytesRecorded);
   std::fseek(FFile, 0, SEEK_SET);
   std::fwrite(header.data(), 1, header.size(), FFile);
-  std::fclose(FFile);
-  FFile = nullptr;
+  std::fseek(FFile, 0, SEEK_END);
+  FBytesInHeader = FBytesRecorded;
 }
 
 // The device hands sound over in bursts, so at a stop some buffers may be back full with their
@@ -181,7 +188,12 @@ void TMyMediaPlayer::AppendToFile(const char* data, DWORD bytes) {
   if (written < bytes) {
     const std::string reason = errno ? std::strerror(errno) : "the disk refused the data";
     StopAppending("Can't write to the wave file (" + reason + "). The recording keeps only what was written before.");
+    return;
   }
+  // The header follows about once a second, so that a recorder killed or a machine losing power
+  // mid-take leaves a file that players read up to there.
+  if (FBytesRecorded - FBytesInHeader >= static_cast<DWORD>(BytesPerSecond(FChannels, FBitsPerSample, FSampleRate)))
+    WriteHeader();
 }
 
 void TMyMediaPlayer::StopAppending(const std::string& why) {

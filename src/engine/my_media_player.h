@@ -58,6 +58,7 @@ class TMyMediaPlayer {
   void SaveFullBuffers();
   void AppendToFile(const char* data, DWORD bytes);
   void StopAppending(const std::string& why);
+  void WriteHeader();
   bool QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
   void ShowWaveInError(MMRESULT error);
   void ShowMciError(MCIERROR error);
@@ -67,5 +68,6 @@ class TMyMediaPlayer {
   bool FWaveInOpen = false;
   bool FMciOpen = false;
   bool FAppendStopped = false;    // a write failed or the size limit was reached
+  DWORD FBytesInHeader = 0;       // the data size the header on disk gives
   std::vector<WAVEHDR*> FBuffers;  // handed to the device and not yet back, in the order queued
 };

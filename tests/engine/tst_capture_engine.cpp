@@ -246,6 +246,22 @@ class CaptureEngine : public QObject {
     QVERIFY(rec.driver.messages.empty());  // a replacement on the closed device would have failed aloud
   }
 
+  // The header on disk follows the recording about once a second, so a recorder that is killed
+  // leaves a file that tells how much sound it holds.
+  void headerFollowsTheRecording() {
+    Recording rec;
+    QVERIFY(rec.Start());
+    for (int second = 1; second <= 3; ++second) {
+      rec.Run(1000);
+      const QByteArray file = rec.File();
+      const qint64 told = qFromLittleEndian<quint32>(file.constData() + 40);
+      const qint64 recorded = rec.player->FBytesRecorded;
+      QVERIFY2(told > recorded - 176400 && told <= recorded, qPrintable(QString("%1 of %2").arg(told).arg(recorded)));
+      QCOMPARE(file.left(kWaveHeaderSize), HeaderBytes(2, 16, 44100, static_cast<uint32_t>(told)));
+      QCOMPARE(file.mid(kWaveHeaderSize, told), PatternBytes(0, static_cast<uint64_t>(told)));
+    }
+  }
+
   void emptyCaptureKeepsThePlaceholder() {
     Recording rec;
     QVERIFY(rec.Start());
