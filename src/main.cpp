@@ -4,6 +4,7 @@
 #include "forms/form_mp3_option.h"
 #include "forms/form_setting.h"
 #include "platform/alsa/alsa_sound_card.h"
+#include "platform/termination_signals.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(FormSetting);
     Application->CreateForm(FormMP3Option);
     Application->CreateForm(FormAboutBox);
+    PostCloseOnTermination(FormMain->Handle());
     Application->Run();
   } catch (const Exception& error) {
     Application->ShowException(error);

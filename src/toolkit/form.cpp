@@ -17,7 +17,9 @@ TForm::TForm(QWidget* parent) : QWidget(parent), handle_(RegisterMessageTarget(t
 
 TForm::~TForm() { UnregisterMessageTarget(handle_); }
 
-void TForm::Dispatch(TMessage&) {}
+void TForm::Dispatch(TMessage& message) {
+  if (message.Msg == WM_CLOSE) Close();
+}
 
 void TForm::QueueMessage(const TMessage& message) {
   QCoreApplication::postEvent(this, new PostedMessageEvent(message));

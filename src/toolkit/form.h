@@ -22,7 +22,7 @@ class TForm : public QWidget, private MessageTarget {
   void Close() { close(); }
 
  protected:
-  // Routes one posted message; the base ignores it.
+  // Routes one posted message; the base closes the window on WM_CLOSE and ignores the rest.
   virtual void Dispatch(TMessage& message);
   void customEvent(QEvent* event) override;
 

@@ -1,0 +1,43 @@
+#include "platform/termination_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <thread>
+
+#include "platform/window_messages.h"
+
+namespace {
+int wakePipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
+  errno = saved;
+}
+}  // namespace
+
+void PostCloseOnTermination(HWND window) {
+  if (wakePipe[0] >= 0 || pipe2(wakePipe, O_CLOEXEC) != 0) return;
+  // A thread of its own posts, since posting takes a lock, which a signal handler must not.
+  std::thread([window] {
+    char byte;
+    for (;;) {
+      const ssize_t got = read(wakePipe[0], &byte, 1);
+      if (got == 1)
+        PostMessage(window, WM_CLOSE, 0, 0);
+      else if (got < 0 && errno == EINTR)
+        continue;
+      else
+        return;
+    }
+  }).detach();
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+}

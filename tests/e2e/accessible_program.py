@@ -1,0 +1,143 @@
+"""The real orvellis program started in a folder of its own with the test sound server as its sound
+card, and driven through its accessibility interface as a screen-reader user would drive it."""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import wave
+
+import pyatspi
+
+
+def wait_for(what, predicate, timeout=20.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def find_application(program):
+    def look():
+        if program.poll() is not None:
+            raise AssertionError("orvellis ended with code %d before it showed its window" % program.returncode)
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == program.pid:
+                return app
+        return None
+    return wait_for("orvellis on the accessibility bus", look)
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def find(app, role, name=None):
+    def look():
+        for node in descendants(app):
+            if node.getRoleName() == role and (name is None or node.name == name):
+                return node
+        return None
+    return wait_for(f"{role} {name!r}", look)
+
+
+def press(app, name):
+    button = find(app, "push button", name)
+    action = button.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "press", "click"):
+            action.doAction(i)
+            return
+    action.doAction(0)
+
+
+def labels(app):
+    return [node.name for node in descendants(app) if node.getRoleName() == "label"]
+
+
+def find_list(app):
+    def look():
+        for node in descendants(app):
+            if node.getRoleName() in ("table", "tree table", "tree"):
+                return node
+        return None
+    return wait_for("the list of recordings", look)
+
+
+def table_rows(app):
+    table = find_list(app)
+    cells = table.queryTable()
+    return [[cells.getAccessibleAt(r, c).name for c in range(cells.nColumns)] for r in range(cells.nRows)]
+
+
+def dominant_frequency(samples, rate):
+    """Frequency of a clean tone from its rising zero crossings."""
+    crossings = sum(1 for a, b in zip(samples, samples[1:]) if a < 0 <= b)
+    return crossings * rate / len(samples)
+
+
+def mono_samples(path):
+    with wave.open(path) as w:
+        frames = w.readframes(w.getnframes())
+        channels, width, rate = w.getnchannels(), w.getsampwidth(), w.getframerate()
+    assert width == 2, "expected 16-bit samples"
+    values = struct.unpack("<%dh" % (len(frames) // 2), frames)
+    return values[::channels], rate
+
+
+def make_tone(path, seconds, hz):
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", str(seconds), "sine", str(hz),
+                    "vol", "0.5"], check=True)
+
+
+class Program:
+    """orvellis copied into a folder of its own, where its recordings land, with its encoder link.
+    Every process started through it is ended when the test ends, whatever happens."""
+
+    def __init__(self, build):
+        self.work = tempfile.mkdtemp(prefix="orvellis-e2e-")
+        self.folder = os.path.join(self.work, "program")
+        os.makedirs(self.folder)
+        shutil.copy2(os.path.join(build, "orvellis"), self.folder)
+        os.symlink("/usr/bin/lame", os.path.join(self.folder, "lame"))
+        self.processes = []
+        # Whatever earlier tests did to the sound server, start from full volume and nothing muted.
+        for command in (["set-sink-volume", "orvellis_null", "100%"], ["set-sink-mute", "orvellis_null", "0"],
+                        ["set-source-volume", "orvellis_null.monitor", "100%"],
+                        ["set-source-mute", "orvellis_null.monitor", "0"]):
+            subprocess.run(["pactl"] + command, check=True)
+
+    def start(self):
+        """Starts orvellis and returns its process and its accessible application."""
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        program = self.run([os.path.join(self.folder, "orvellis")], env=env)
+        app = find_application(program)
+        find(app, "push button", "Record")
+        assert "Ready" in labels(app), labels(app)
+        return program, app
+
+    def run(self, command, **options):
+        process = subprocess.Popen(command, **options)
+        self.processes.append(process)
+        return process
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *error):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
