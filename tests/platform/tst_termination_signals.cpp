@@ -1,6 +1,7 @@
 // ctest-labels: threads
 // A request to end the process closes the window it names; a second request of the same
-// kind is left to the system, which ends the process.
+// kind is left to the system, which ends the process; one the process was started to ignore
+// stays ignored.
 #include <QtTest>
 #include <csignal>
 
@@ -13,6 +14,7 @@ class TerminationSignals : public QObject {
   void firstRequestClosesTheWindow() {
     TForm window;
     window.show();
+    signal(SIGHUP, SIG_IGN);  // as nohup starts a program
     PostCloseOnTermination(window.Handle());
     QVERIFY(raise(SIGTERM) == 0);
     QTRY_VERIFY(!window.isVisible());
@@ -22,6 +24,8 @@ class TerminationSignals : public QObject {
     QVERIFY(after.sa_handler == SIG_DFL);
     sigaction(SIGINT, nullptr, &after);
     QVERIFY(after.sa_handler != SIG_DFL && after.sa_handler != SIG_IGN);
+    sigaction(SIGHUP, nullptr, &after);
+    QVERIFY(after.sa_handler == SIG_IGN);
   }
 };
 
