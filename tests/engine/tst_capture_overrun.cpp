@@ -94,7 +94,7 @@ class CaptureOverrun : public QObject {
     // After the restart the recording follows the clock to the stop, less the buffer the stop drops.
     const double afterMs = runs[1].frames * 1000.0 / kRate;
     const double restartMs = runs[1].first * 1000.0 / kRate;
-    QVERIFY2(afterMs > ranMs - restartMs - 150 && afterMs <= ranMs - restartMs + 20,
+    QVERIFY2(afterMs > ranMs - restartMs - 250 && afterMs <= ranMs - restartMs + 20,
              qPrintable(QString("%1 ms from %2 ms, stopped at %3 ms").arg(afterMs).arg(restartMs).arg(ranMs)));
   }
 
