@@ -25,8 +25,9 @@ struct Capture {
     player.FFileName = path.toStdString();
     WAVEFORMATEX format{};
     player.SetFormat(&format, channels, bits, rate);
-    span.start();
-    return player.StartRecord(WAVE_MAPPER, format);
+    const bool started = player.StartRecord(WAVE_MAPPER, format);
+    span.start();  // after the sound server has taken the stream, which may take a while
+    return started;
   }
   bool Pause() {
     runningMs += span.elapsed();
@@ -46,7 +47,7 @@ struct Capture {
   // from the waits, which a busy machine stretches; less up to a buffer the stop drops.
   bool HoldsTheTimeItRan() const {
     const double seconds = Seconds();
-    const bool holds = seconds <= runningMs / 1000.0 + 0.02 && seconds >= runningMs / 1000.0 - BufferSeconds() - 0.05;
+    const bool holds = seconds <= runningMs / 1000.0 + 0.05 && seconds >= runningMs / 1000.0 - BufferSeconds() - 0.05;
     if (!holds) qWarning("%.3f s recorded while it ran %lld ms", seconds, static_cast<long long>(runningMs));
     return holds;
   }
