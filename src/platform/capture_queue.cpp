@@ -8,11 +8,19 @@
 CaptureQueue::CaptureQueue(HWAVEIN handle, HWND window, size_t backlogLimit)
     : handle_(handle), window_(window), backlogLimit_(backlogLimit) {}
 
-void CaptureQueue::Add(WAVEHDR* header) {
+bool CaptureQueue::Add(WAVEHDR* header) {
   std::lock_guard lock(mutex_);
+  const bool nothingLeft = gone_ && backlogRead_ == backlog_.size();
+  // Refused once, so the application hears of it once; later buffers wait like those that were
+  // queued when the device went.
+  if (nothingLeft && !goneTold_) {
+    goneTold_ = true;
+    return false;
+  }
   header->dwBytesRecorded = 0;
   header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
   buffers_.push_back(header);
+  if (nothingLeft) return true;
   const uint8_t* data = backlog_.data() + backlogRead_;
   size_t bytes = backlog_.size() - backlogRead_;
   FillBuffers(data, bytes);
@@ -26,6 +34,14 @@ void CaptureQueue::Add(WAVEHDR* header) {
     backlog_.erase(backlog_.begin(), backlog_.begin() + static_cast<std::ptrdiff_t>(backlogRead_));
     backlogRead_ = 0;
   }
+  if (gone_ && !buffers_.empty()) CompleteHead();  // no more sound is coming for the rest of it
+  return true;
+}
+
+void CaptureQueue::DeviceGone() {
+  std::lock_guard lock(mutex_);
+  gone_ = true;
+  if (!buffers_.empty()) CompleteHead();
 }
 
 void CaptureQueue::Deliver(const uint8_t* data, size_t bytes) {
@@ -47,35 +63,28 @@ void CaptureQueue::FillBuffers(const uint8_t*& data, size_t& bytes) {
     head->dwBytesRecorded += static_cast<DWORD>(taken);
     data += taken;
     bytes -= taken;
-    if (head->dwBytesRecorded == head->dwBufferLength) {
-      buffers_.pop_front();
-      Complete(head);
-    }
+    if (head->dwBytesRecorded == head->dwBufferLength) CompleteHead();
   }
 }
 
 void CaptureQueue::ReturnPartlyFilled() {
   std::lock_guard lock(mutex_);
   if (buffers_.empty() || buffers_.front()->dwBytesRecorded == 0) return;
-  WAVEHDR* head = buffers_.front();
-  buffers_.pop_front();
-  Complete(head);
+  CompleteHead();
 }
 
 void CaptureQueue::ReturnAll() {
   std::lock_guard lock(mutex_);
-  while (!buffers_.empty()) {
-    WAVEHDR* head = buffers_.front();
-    buffers_.pop_front();
-    Complete(head);
-  }
+  while (!buffers_.empty()) CompleteHead();
   backlog_.clear();
   backlogRead_ = 0;
   captured_ = 0;
 }
 
 // Posting under the lock keeps the messages in the order the buffers were filled.
-void CaptureQueue::Complete(WAVEHDR* header) {
+void CaptureQueue::CompleteHead() {
+  WAVEHDR* header = buffers_.front();
+  buffers_.pop_front();
   header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
   if (window_) PostMessage(window_, MM_WIM_DATA, reinterpret_cast<WPARAM>(handle_), reinterpret_cast<LPARAM>(header));
 }

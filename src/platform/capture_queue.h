@@ -16,8 +16,14 @@ class CaptureQueue {
   // window 0 posts nothing. The backlog keeps at most backlogLimit bytes; more is dropped.
   CaptureQueue(HWAVEIN handle, HWND window, size_t backlogLimit);
 
-  void Add(WAVEHDR* header);
+  // False, and the buffer is not taken, the first time it is added after the device is gone and
+  // nothing it captured is left.
+  bool Add(WAVEHDR* header);
   void Deliver(const uint8_t* data, size_t bytes);
+  // The device is gone (unplugged): the buffer being filled comes back with what it holds, so the
+  // application learns of it when it queues the next; what was captured before still fills
+  // buffers added later. The other queued buffers stay until a reset.
+  void DeviceGone();
   // Hands back the buffer being filled, when it holds bytes; the empty ones stay queued.
   void ReturnPartlyFilled();
   // Hands back every buffer (empty ones with 0 bytes), forgets the backlog and restarts the
@@ -34,7 +40,8 @@ class CaptureQueue {
 
  private:
   void FillBuffers(const uint8_t*& data, size_t& bytes);
-  void Complete(WAVEHDR* header);
+  // Hands the first queued buffer back as done.
+  void CompleteHead();
 
   const HWAVEIN handle_;
   const HWND window_;
@@ -45,4 +52,6 @@ class CaptureQueue {
   size_t backlogRead_ = 0;  // bytes at the front of backlog_ already handed out
   uint64_t captured_ = 0;
   uint64_t lost_ = 0;
+  bool gone_ = false;
+  bool goneTold_ = false;  // an add was refused since
 };

@@ -18,7 +18,7 @@ const char* ErrorText(MMRESULT error) {
     case MMSYSERR_BADDEVICEID: return "There is no sound input device with this number.";
     case MMSYSERR_ALLOCATED: return "The sound input device is in use by another program.";
     case MMSYSERR_INVALHANDLE: return "The sound input device is not open.";
-    case MMSYSERR_NODRIVER: return "No sound input driver is installed.";
+    case MMSYSERR_NODRIVER: return "The sound input device is not there: it was unplugged, or no driver is installed for it.";
     case MMSYSERR_NOMEM: return "There is not enough memory for the sound input device.";
     case MMSYSERR_NOTSUPPORTED: return "The sound input device cannot do this.";
     case MMSYSERR_INVALFLAG: return "The sound input device was given a flag it does not know.";
@@ -88,8 +88,7 @@ MMRESULT WaveInSessions::AddBuffer(HWAVEIN handle, WAVEHDR* header, UINT size) {
   if (!header || size < sizeof(WAVEHDR) || header->dwBufferLength == 0) return MMSYSERR_INVALPARAM;
   if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
   if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-  session->queue->Add(header);
-  return MMSYSERR_NOERROR;
+  return session->queue->Add(header) ? MMSYSERR_NOERROR : MMSYSERR_NODRIVER;
 }
 
 MMRESULT WaveInSessions::Start(HWAVEIN handle) {

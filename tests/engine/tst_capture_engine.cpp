@@ -262,6 +262,35 @@ class CaptureEngine : public QObject {
     }
   }
 
+  void unpluggedCard_data() {
+    QTest::addColumn<int>("handledMs");  // of sound the window took as it came
+    QTest::addColumn<int>("busyMs");     // then of sound that came while the window was busy
+    QTest::newRow("while buffers are queued") << 100 << 0;
+    QTest::newRow("while the window was busy") << 50 << 300;
+  }
+  // A card unplugged in the middle of a take: all it captured is in the file, the buffer it was
+  // filling too; one message says why the recording stopped growing; the stop ends it quietly.
+  void unpluggedCard() {
+    QFETCH(int, handledMs);
+    QFETCH(int, busyMs);
+    Recording rec;
+    QVERIFY(rec.Start());
+    rec.Run(handledMs);
+    rec.card.Advance(busyMs);
+    rec.card.waveIn.Unplug();
+    rec.Run(500);
+    QCOMPARE(rec.player->GetRecordPosition(), handledMs + busyMs);
+    QCOMPARE(Shown(rec.driver), QStringList{"Error|The sound input device is not there: it was unplugged, or no "
+                                            "driver is installed for it."});
+    QVERIFY(rec.player->StopRecord());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rec.driver.messages.size(), size_t(1));
+    const uint64_t captured = rec.BytesIn(handledMs + busyMs);
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(captured));
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+    QCOMPARE(rec.Data(), PatternBytes(0, captured));
+  }
+
   void emptyCaptureKeepsThePlaceholder() {
     Recording rec;
     QVERIFY(rec.Start());
@@ -363,7 +392,7 @@ class CaptureEngine : public QObject {
     QTest::newRow("second prepare") << int(Call::Prepare) << MMSYSERR_NOMEM << 1 << false << QStringList{noMemory};
     QTest::newRow("third add") << int(Call::Add) << MMSYSERR_ERROR << 2 << false << QStringList{failed};
     QTest::newRow("start") << int(Call::Start) << MMSYSERR_NODRIVER << 0 << false
-                           << QStringList{"Error|No sound input driver is installed."};
+                           << QStringList{"Error|The sound input device is not there: it was unplugged, or no driver is installed for it."};
     QTest::newRow("prepare of a replacement, then its add")
         << int(Call::Prepare) << MMSYSERR_NOMEM << 3 << true
         << QStringList{noMemory, "Error|The buffer was not prepared for the sound input device."};

@@ -2,8 +2,9 @@
 // ALSA capture code meets what only hardware otherwise shows. Frame n holds n mod 32768 in every
 // channel, so a test can tell which frames reached a file and which were lost. Frames come with
 // the wall clock, as from a card, and a reader that falls a buffer behind meets an overrun.
-// "overrun_at_ms N" in its configuration makes the first run overrun N ms in, as a card does when
-// the system did not let its reader run in time; the frames until the restart are lost.
+// In its configuration, "overrun_at_ms N" makes the first run overrun N ms in, as a card does when
+// the system did not let its reader run in time (the frames until the restart are lost), and
+// "unplug_at_ms N" makes the card go N ms in, as one does when it is unplugged.
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
 #include <sys/eventfd.h>
@@ -17,11 +18,13 @@ namespace {
 struct CountingSource {
   snd_pcm_ioplug_t io{};
   long overrunAtMs = -1;
+  long unplugAtMs = -1;
   int64_t firstStartNs = -1;
   int64_t startNs = 0;        // of the current run
   uint64_t nextFrame = 0;     // number of the next frame handed to the reader
   uint64_t startFrame = 0;    // number of the first frame of the current run
   bool overrunDone = false;
+  bool unplugged = false;
 };
 
 int64_t NowNs() {
@@ -48,17 +51,18 @@ int Start(snd_pcm_ioplug_t* io) {
 
 int Stop(snd_pcm_ioplug_t*) { return 0; }
 
-bool OverrunDue(CountingSource& source) {
-  if (source.overrunDone || source.overrunAtMs < 0 ||
-      NowNs() - source.firstStartNs < int64_t{source.overrunAtMs} * 1000000)
-    return false;
-  source.overrunDone = true;
+// Whether the event planned atMs after the first start is due now; done marks it as happened.
+bool Due(const CountingSource& source, long atMs, bool& done) {
+  if (done || atMs < 0 || NowNs() - source.firstStartNs < int64_t{atMs} * 1000000) return false;
+  done = true;
   return true;
 }
 
 snd_pcm_sframes_t Pointer(snd_pcm_ioplug_t* io) {
   CountingSource& source = Source(io);
-  if (OverrunDue(source)) return -EPIPE;
+  if (Due(source, source.overrunAtMs, source.overrunDone)) return -EPIPE;
+  // The next read finds the PCM disconnected.
+  if (Due(source, source.unplugAtMs, source.unplugged)) snd_pcm_ioplug_set_state(io, SND_PCM_STATE_DISCONNECTED);
   const uint64_t produced = FramesSince(source, source.startNs);
   if (produced > io->appl_ptr + io->buffer_size) return -EPIPE;  // not read in time
   return static_cast<snd_pcm_sframes_t>(produced);
@@ -127,6 +131,7 @@ extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(orvellis_counting) {
     if (snd_config_get_id(node, &id) < 0) continue;
     const std::string_view key(id);
     if (key == "overrun_at_ms") source->overrunAtMs = ReadInteger(node);
+    if (key == "unplug_at_ms") source->unplugAtMs = ReadInteger(node);
   }
   source->io.version = SND_PCM_IOPLUG_VERSION;
   source->io.name = "Orvellis counting test source";

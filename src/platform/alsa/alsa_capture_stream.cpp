@@ -115,6 +115,11 @@ void AlsaCaptureStream::ReadAvailable() {
       RecoverOverrun();
       continue;
     }
+    if (frames == -ENODEV) {
+      queue_.DeviceGone();  // unplugged: nothing more will come
+      running_ = false;
+      return;
+    }
     if (frames < 0) {
       // A suspended or broken stream: try once to get it going again, then wait for the next turn.
       snd_pcm_recover(pcm_, static_cast<int>(frames), 1);

@@ -13,7 +13,8 @@
 // One ALSA capture PCM opened in the exact wave format, read by its own thread for as long as it
 // is started, so that the samples reach the queue (or its backlog) however long the application
 // takes to hand buffers back. An overrun is recovered by preparing and restarting the PCM, and
-// what it cost is counted in the queue.
+// what it cost is counted in the queue; a card that is gone (unplugged) ends the capture and the
+// queue is told.
 class AlsaCaptureStream final : public CaptureStream {
  public:
   static MMRESULT Open(const std::string& pcmName, const WAVEFORMATEX& format, CaptureQueue& queue,

@@ -8,10 +8,17 @@ class VirtualWaveIn::Stream final : public CaptureStream {
       : format_(format), queue_(queue), samples_(std::move(samples)) {}
 
   MMRESULT Start() override {
+    if (unplugged_) return MMSYSERR_NODRIVER;
     started_ = true;
     return MMSYSERR_NOERROR;
   }
   void Stop() override { started_ = false; }
+
+  void Unplug() {
+    unplugged_ = true;
+    started_ = false;
+    queue_.DeviceGone();
+  }
 
   void Advance(int ms) {
     if (!started_) return;
@@ -31,6 +38,7 @@ class VirtualWaveIn::Stream final : public CaptureStream {
   CaptureQueue& queue_;
   const SampleGenerator samples_;
   bool started_ = false;
+  bool unplugged_ = false;
   uint64_t elapsedMs_ = 0;
   uint64_t framesCaptured_ = 0;
   uint64_t offset_ = 0;
@@ -69,6 +77,10 @@ MMRESULT VirtualWaveIn::Refuse(Call call) {
 
 void VirtualWaveIn::Advance(int ms) {
   ForEachStream([ms](CaptureStream& stream) { static_cast<Stream&>(stream).Advance(ms); });
+}
+
+void VirtualWaveIn::Unplug() {
+  ForEachStream([](CaptureStream& stream) { static_cast<Stream&>(stream).Unplug(); });
 }
 
 MMRESULT VirtualWaveIn::OpenStream(UINT device, const WAVEFORMATEX& format, CaptureQueue& queue,

@@ -32,6 +32,8 @@ class VirtualWaveIn final : public WaveInSessions {
   // Time passes for every started device: each captures the frames of ms milliseconds, which fill
   // its queued buffers.
   void Advance(int ms);
+  // Every open device is unplugged: it captures nothing more and cannot be started again.
+  void Unplug();
 
   UINT GetNumDevs() override;
   MMRESULT GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) override;

@@ -1,0 +1,159 @@
+// ctest-labels: threads
+// What happens to a card only on real hardware, mid-recording: an overrun, as when the system
+// keeps the reader from running, and the card unplugged. ALSA itself loads our counting capture
+// plugin, whose frames carry their own numbers, and the engine records from it into a file as the
+// main window drives it.
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/wav_header.h"
+#include "engine_window.h"
+#include "platform/alsa/alsa_wavein.h"
+#include "support/modal_driver.h"
+
+namespace {
+constexpr int kRate = 11025;  // the frame numbers do not wrap within a recording
+constexpr int kChannels = 2;
+constexpr int kFaultAtMs = 400;
+constexpr UINT kOverrunningCard = 0;
+constexpr UINT kUnpluggedCard = 1;
+
+// Runs of consecutively numbered frames in a recording of the counting source.
+struct Run {
+  int first;  // number of the run's first frame
+  qsizetype frames;
+};
+
+std::vector<Run> Runs(const QByteArray& pcm) {
+  std::vector<Run> runs;
+  const auto* samples = reinterpret_cast<const int16_t*>(pcm.constData());
+  const qsizetype frames = pcm.size() / (2 * kChannels);
+  for (qsizetype i = 0; i < frames; ++i) {
+    const int16_t number = samples[i * kChannels];
+    if (samples[i * kChannels + 1] != number) return {};  // the channels must agree
+    if (runs.empty() || number != static_cast<int16_t>((runs.back().first + runs.back().frames) % 32768))
+      runs.push_back({number, 0});
+    ++runs.back().frames;
+  }
+  return runs;
+}
+
+// A recording as the main window makes it, timed from the start to the stop.
+struct Recording {
+  explicit Recording(UINT device) {
+    window.player = &player;
+    CreateWaveFile(kChannels, 16, kRate, path);
+    player.FFileName = path;
+    WAVEFORMATEX format{};
+    player.SetFormat(&format, kChannels, 16, kRate);
+    clock.start();
+    started = player.StartRecord(device, format);
+  }
+  void Stop() {
+    ranMs = clock.elapsed();
+    player.StopRecord();
+    QTest::qWait(100);  // the buffers the stop handed back
+  }
+  // The runs of numbered frames in the file, when its size and header agree with the recording.
+  std::vector<Run> FileRuns() const {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != kWaveHeaderSize + qsizetype{player.FBytesRecorded} ||
+        qFromLittleEndian<quint32>(bytes.constData() + 40) != player.FBytesRecorded) {
+      qWarning("the file does not hold what was recorded");
+      return {};
+    }
+    return Runs(bytes.mid(kWaveHeaderSize));
+  }
+
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("Untitled0.wav").toStdString();
+  ModalDriver driver;
+  EngineWindow window;
+  TMyMediaPlayer player{window.Handle()};
+  QElapsedTimer clock;
+  bool started = false;
+  qint64 ranMs = 0;
+};
+// The recording's first run: from the start up to the fault, which the reader meets at its next
+// turn.
+bool RunsFromStartToFault(const Run& run) {
+  const double ms = run.frames * 1000.0 / kRate;
+  if (run.first == 0 && ms > kFaultAtMs / 2 && ms <= kFaultAtMs + 20) return true;
+  qWarning("a run from frame %d for %.0f ms", run.first, ms);
+  return false;
+}
+}  // namespace
+
+class CaptureCardFaults : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QVERIFY(config_.isValid());
+    // ALSA reads its own configuration and ours, which names the plugin and the PCMs that use it.
+    QFile file(config_.filePath("counting.conf"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QString("pcm_type.orvellis_counting { lib \"%1\" }\n"
+                       "pcm.counting_overrun { type orvellis_counting overrun_at_ms %2 }\n"
+                       "pcm.counting_unplugged { type orvellis_counting unplug_at_ms %2 }\n")
+                   .arg(ORVELLIS_COUNTING_PLUGIN)
+                   .arg(kFaultAtMs)
+                   .toUtf8());
+    file.close();
+    qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + file.fileName().toUtf8());
+    waveIn_ = std::make_unique<AlsaWaveIn>(std::vector<AlsaCaptureDevice>{
+        {"Overrunning card", "counting_overrun", "", 0}, {"Unplugged card", "counting_unplugged", "", 0}});
+    InstallWaveInDriver(waveIn_.get());
+  }
+  void cleanupTestCase() { InstallWaveInDriver(nullptr); }
+
+  // The capture goes on after the overrun: the file holds what came before it and everything
+  // from the restart to the stop, each without a gap, and a valid header; the loss is counted.
+  void recordingGoesOnAfterAnOverrun() {
+    Recording rec(kOverrunningCard);
+    QVERIFY(rec.started);
+    QTest::qWait(kFaultAtMs + 1200);
+    QVERIFY(waveIn_->LostBytes(rec.player.FWaveIn) > 0);
+    rec.Stop();
+    QVERIFY(rec.driver.messages.empty());
+
+    const std::vector<Run> runs = rec.FileRuns();
+    QCOMPARE(runs.size(), size_t(2));
+    QVERIFY(RunsFromStartToFault(runs[0]));
+    // After the restart the recording follows the clock to the stop, less the buffer the stop drops.
+    const double afterMs = runs[1].frames * 1000.0 / kRate;
+    const double restartMs = runs[1].first * 1000.0 / kRate;
+    QVERIFY2(afterMs > rec.ranMs - restartMs - 250 && afterMs <= rec.ranMs - restartMs + 20,
+             qPrintable(QString("%1 ms from %2 ms, stopped at %3 ms").arg(afterMs).arg(restartMs).arg(rec.ranMs)));
+  }
+
+  // Unplugged: every frame captured until then is in the file, without a gap, the buffer being
+  // filled too; one message says why the recording stopped growing; the stop ends it quietly.
+  void unpluggedCardKeepsWhatItCaptured() {
+    Recording rec(kUnpluggedCard);
+    QVERIFY(rec.started);
+    QTRY_COMPARE(rec.driver.messages.size(), size_t(1));
+    QCOMPARE(rec.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(rec.driver.messages[0].text,
+             QString("The sound input device is not there: it was unplugged, or no driver is installed for it."));
+    const int position = rec.player.GetRecordPosition();
+    QTest::qWait(300);
+    QCOMPARE(rec.player.GetRecordPosition(), position);
+    rec.Stop();
+    QCOMPARE(rec.driver.messages.size(), size_t(1));
+
+    const std::vector<Run> runs = rec.FileRuns();
+    QCOMPARE(runs.size(), size_t(1));
+    QVERIFY(RunsFromStartToFault(runs[0]));
+    QCOMPARE(position, static_cast<int>(runs[0].frames * 1000 / kRate));
+  }
+
+ private:
+  QTemporaryDir config_;
+  std::unique_ptr<AlsaWaveIn> waveIn_;
+};
+
+QTEST_MAIN(CaptureCardFaults)
+#include "tst_capture_card_faults.moc"
