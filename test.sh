@@ -45,4 +45,4 @@ source tools/test-sound-server.sh
 trap sound_server_stop EXIT
 sound_server_start
 
-ctest --test-dir "$builddir" --output-on-failure "${ctest_args[@]}"
+ctest --test-dir "$builddir" --output-on-failure "${ctest_args[@]}" || { sound_server_report; exit 8; }

@@ -10,8 +10,10 @@ sound_server_start() {
   export PULSE_SINK=orvellis_null
   export PULSE_SOURCE=orvellis_null.monitor
   mkdir -p "$PULSE_RUNTIME_PATH" "$PULSE_STATE_PATH"
+  # No realtime scheduling: as root the server would take it, and the kernel kills a realtime
+  # thread that seems to run for 200 ms on end, which a stall of a shared machine can look like.
   pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit=yes --use-pid-file=no \
-    --system=no -n --log-target=file:"$ORVELLIS_PULSE_DIR/log" \
+    --system=no -n --realtime=no --high-priority=no --log-target=file:"$ORVELLIS_PULSE_DIR/log" \
     --load="module-native-protocol-unix socket=$ORVELLIS_PULSE_DIR/native auth-anonymous=1" \
     --load="module-null-sink sink_name=orvellis_null rate=44100 channels=2" \
     >/dev/null 2>&1 &
@@ -32,6 +34,16 @@ sound_server_start() {
   parec --device=orvellis_null.monitor --latency-msec=10 >/dev/null 2>&1 &
   ORVELLIS_PULSE_READER_PID=$!
   sleep 2.5  # the block the sink was rendering when the reader came must run out first
+}
+
+# For a failed run: whether the server was still there, and the end of its log.
+sound_server_report() {
+  if [ -n "${ORVELLIS_PULSE_PID:-}" ] && kill -0 "$ORVELLIS_PULSE_PID" 2>/dev/null; then
+    echo "test sound server: still running" >&2
+  else
+    echo "test sound server: gone" >&2
+  fi
+  tail -n 20 "$ORVELLIS_PULSE_DIR/log" >&2 2>/dev/null || true
 }
 
 sound_server_stop() {
