@@ -43,13 +43,12 @@ double OwnCpuSeconds() {
 // One capture into a WAV file through the engine, the way the main window drives it.
 class Capture {
  public:
-  Capture(const QString& path, int channels, int bits, int rate) : bytesPerSecond_(BytesPerSecond(channels, bits, rate)) {
+  Capture(const QString& path, int channels, int bits, int rate)
+      : path_(path.toStdString()), channels_(channels), bits_(bits), rate_(rate),
+        bytesPerSecond_(BytesPerSecond(channels, bits, rate)) {
     window_.player = &player_;
-    CreateWaveFile(channels, bits, rate, path.toStdString());
-    player_.FFileName = path.toStdString();
-    player_.SetFormat(&format_, channels, bits, rate);
   }
-  bool Start() { return player_.StartRecord(WAVE_MAPPER, format_); }
+  bool Start() { return StartRecording(player_, WAVE_MAPPER, path_, channels_, bits_, rate_); }
   // Seconds of sound in the file once the buffers the stop handed back are written.
   double Stop() {
     player_.StopRecord();
@@ -58,8 +57,9 @@ class Capture {
   }
 
  private:
+  const std::string path_;
+  const int channels_, bits_, rate_;
   const int bytesPerSecond_;
-  WAVEFORMATEX format_{};
   EngineWindow window_;
   TMyMediaPlayer player_{window_.Handle()};
 };

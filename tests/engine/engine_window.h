@@ -1,6 +1,7 @@
 #pragma once
 // A window that routes the devices' messages to an engine the way the main window does, and
-// keeps what it saw.
+// keeps what it saw; and the start of a recording as the main window makes it.
+#include <string>
 #include <vector>
 
 #include "engine/my_media_player.h"
@@ -23,3 +24,13 @@ class EngineWindow : public TForm {
     }
   }
 };
+
+// Starts a recording into a new WAV file (unless createFile is false) in the given format.
+inline bool StartRecording(TMyMediaPlayer& player, UINT device, const std::string& path, int channels, int bits,
+                           int rate, bool createFile = true) {
+  if (createFile) CreateWaveFile(channels, bits, rate, path);
+  player.FFileName = path;
+  WAVEFORMATEX format{};
+  player.SetFormat(&format, channels, bits, rate);
+  return player.StartRecord(device, format);
+}

@@ -43,12 +43,8 @@ std::vector<Run> Runs(const QByteArray& pcm) {
 struct Recording {
   explicit Recording(UINT device) {
     window.player = &player;
-    CreateWaveFile(kChannels, 16, kRate, path);
-    player.FFileName = path;
-    WAVEFORMATEX format{};
-    player.SetFormat(&format, kChannels, 16, kRate);
     clock.start();
-    started = player.StartRecord(device, format);
+    started = StartRecording(player, device, path, kChannels, 16, kRate);
   }
   void Stop() {
     ranMs = clock.elapsed();

@@ -46,11 +46,7 @@ struct Recording {
   }
 
   bool Start(UINT device = 0, bool createFile = true) {
-    if (createFile) CreateWaveFile(channels, bits, rate, path.toStdString());
-    player->FFileName = path.toStdString();
-    WAVEFORMATEX format{};
-    player->SetFormat(&format, channels, bits, rate);
-    return player->StartRecord(device, format);
+    return StartRecording(*player, device, path.toStdString(), channels, bits, rate, createFile);
   }
 
   // Time passes in steps, and the window handles what the device posted after each.

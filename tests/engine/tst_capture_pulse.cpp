@@ -21,11 +21,7 @@ struct Capture {
     path = dir.filePath("Untitled0.wav");
   }
   bool Start() {
-    CreateWaveFile(channels, bits, rate, path.toStdString());
-    player.FFileName = path.toStdString();
-    WAVEFORMATEX format{};
-    player.SetFormat(&format, channels, bits, rate);
-    const bool started = player.StartRecord(WAVE_MAPPER, format);
+    const bool started = StartRecording(player, WAVE_MAPPER, path.toStdString(), channels, bits, rate);
     span.start();  // after the sound server has taken the stream, which may take a while
     return started;
   }
