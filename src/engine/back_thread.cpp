@@ -1,8 +1,5 @@
 #include "engine/back_thread.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include "engine/encoder_process.h"
 
 TBackThread::TBackThread(HANDLE readPipe, HANDLE process, EncoderProgressView& view)
@@ -15,15 +12,6 @@ TBackThread::~TBackThread() { Finish(); }
 void TBackThread::Finish() {
   FJobOver = true;
   Terminate();
-  if (!Finished()) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-      if (Finished()) loop.quit();
-    });
-    poll.start(1);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  }
   WaitFor();
 }
 

@@ -24,8 +24,8 @@ class TBackThread final : public TThread {
   ~TBackThread() override;
 
   // For a job that is over: the steps still to come do nothing, and the call returns once the
-  // thread has left, handling the GUI thread's events meanwhile (user input aside) so that a step
-  // the thread waits on can run. After it the handles and the view may go. GUI thread only.
+  // thread has left (within one polling period), also when the application's event loops have
+  // been told to end. After it the handles and the view may go. GUI thread only.
   void Finish();
 
  protected:

@@ -1,13 +1,23 @@
 #include "toolkit/thread.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
-#include <future>
+#include <utility>
+
+struct TThread::Call {
+  const std::function<void()>& method;
+  bool done = false;
+  std::exception_ptr error;
+};
 
 class TThread::Worker : public QThread {
  public:
   explicit Worker(TThread* owner) : owner_(owner) {}
-  void run() override { owner_->Execute(); }
+  void run() override {
+    owner_->Execute();
+    std::lock_guard hold(owner_->lock_);
+    owner_->ended_ = true;
+    owner_->changed_.notify_all();
+  }
 
  private:
   TThread* owner_;
@@ -23,27 +33,49 @@ TThread::~TThread() { worker_->wait(); }
 
 void TThread::Start() { worker_->start(); }
 
-void TThread::WaitFor() { worker_->wait(); }
+void TThread::WaitFor() {
+  if (QThread::currentThread() == guard_.thread() && worker_->isRunning()) {
+    std::unique_lock hold(lock_);
+    for (;;) {
+      changed_.wait(hold, [this] { return waiting_ || ended_; });
+      if (!waiting_) break;
+      hold.unlock();
+      RunSynchronized();
+      hold.lock();
+    }
+  }
+  worker_->wait();
+}
 
 void TThread::Synchronize(const std::function<void()>& method) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (QThread::currentThread() == app->thread()) {
+  if (QThread::currentThread() == guard_.thread()) {
     method();
     return;
   }
-  // Waiting on our own promise rather than inside Qt keeps the hand-over visible to the thread
-  // sanitizer: what the GUI thread did happens before the worker goes on.
-  std::promise<void> done;
-  std::future<void> ran = done.get_future();
-  QMetaObject::invokeMethod(app, [&method, &done] {
-    try {
-      method();
-      done.set_value();
-    } catch (...) {
-      done.set_exception(std::current_exception());
-    }
-  }, Qt::QueuedConnection);
-  ran.get();
+  Call call{method, false, nullptr};
+  std::unique_lock hold(lock_);
+  waiting_ = &call;
+  changed_.notify_all();
+  QMetaObject::invokeMethod(&guard_, [this] { RunSynchronized(); }, Qt::QueuedConnection);
+  changed_.wait(hold, [&call] { return call.done; });
+  if (call.error) std::rethrow_exception(call.error);
+}
+
+void TThread::RunSynchronized() {
+  std::unique_lock hold(lock_);
+  Call* call = std::exchange(waiting_, nullptr);
+  if (!call) return;  // WaitFor or an earlier queued call has run it
+  hold.unlock();
+  std::exception_ptr error;
+  try {
+    call->method();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  hold.lock();
+  call->error = error;
+  call->done = true;
+  changed_.notify_all();
 }
 
 bool TThread::Finished() const { return worker_->isFinished(); }
