@@ -9,6 +9,16 @@
 namespace {
 TApplication theApplication;
 
+// A modal box with an OK button over the main window while it is on screen. The text is shown
+// as it is: a path or an encoder's words never become markup.
+void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+  QWidget* main = Application->MainForm();
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                  main && main->isVisible() ? main : nullptr);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
 // Ends the message loop when the main window closes.
 class MainWindowCloseWatch : public QObject {
  public:
@@ -51,18 +61,11 @@ void TApplication::DestroyForms() {
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
-  QMessageBox box((flags & MB_ICONINFORMATION) ? QMessageBox::Information : QMessageBox::NoIcon,
-                  QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
-                  mainForm_ && mainForm_->isVisible() ? mainForm_ : nullptr);
-  box.exec();
+  ShowBox((flags & MB_ICONINFORMATION) ? QMessageBox::Information : QMessageBox::NoIcon, caption, text);
   return IDOK;
 }
 
-void TApplication::ShowException(const Exception& error) {
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), QString::fromStdString(error.Message),
-                  QMessageBox::Ok, mainForm_ && mainForm_->isVisible() ? mainForm_ : nullptr);
-  box.exec();
-}
+void TApplication::ShowException(const Exception& error) { ShowBox(QMessageBox::Critical, Title, error.Message); }
 
 void TApplication::Minimize() {
   for (QWidget* window : QApplication::topLevelWidgets())
@@ -71,13 +74,7 @@ void TApplication::Minimize() {
 
 std::string TApplication::ExeName() const { return QCoreApplication::applicationFilePath().toStdString(); }
 
-void ShowMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Application->Title), QString::fromStdString(text),
-                  QMessageBox::Ok, Application->MainForm() && Application->MainForm()->isVisible()
-                                       ? Application->MainForm()
-                                       : nullptr);
-  box.exec();
-}
+void ShowMessage(const std::string& text) { ShowBox(QMessageBox::NoIcon, Application->Title, text); }
 
 TQtApplication::TQtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -34,7 +34,10 @@ bool TFileDialog::Execute() {
     const QString chosen = dialog.selectedFiles().first();
     const QFileInfo info(chosen);
     if ((Options & ofNoReadOnlyReturn) && info.exists() && !info.isWritable()) {
-      QMessageBox::warning(&dialog, dialog.windowTitle(), chosen + "\nThis file is read-only. Choose another name.");
+      QMessageBox refusal(QMessageBox::Warning, dialog.windowTitle(),
+                          chosen + "\nThis file is read-only. Choose another name.", QMessageBox::Ok, &dialog);
+      refusal.setTextFormat(Qt::PlainText);  // a name with markup in it is shown as it is
+      refusal.exec();
       continue;
     }
     FileName = chosen.toStdString();

@@ -23,7 +23,7 @@ void ModalDriver::Poll() {
   if (!modal || !modal->isVisible()) return;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     QWidget* main = Application->MainForm();
-    messages.push_back({box->text(), box->windowTitle(), box->icon(), main && main->isVisible()});
+    messages.push_back({box->text(), box->windowTitle(), box->icon(), main && main->isVisible(), box->textFormat()});
     // Questions (an overwrite prompt) are answered Yes; everything else with its OK button.
     QAbstractButton* answer = box->button(QMessageBox::Yes);
     if (!answer) answer = box->button(QMessageBox::Ok);

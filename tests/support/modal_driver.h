@@ -16,6 +16,7 @@ struct ShownMessage {
   QString caption;
   QMessageBox::Icon icon;
   bool mainWindowVisible;  // whether the application's main window was on screen at the time
+  Qt::TextFormat textFormat;
 };
 
 class ModalDriver : public QObject {
