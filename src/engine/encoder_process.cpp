@@ -54,17 +54,3 @@ std::string ReadWaitingOutput(HANDLE readPipe) {
   buffer.resize(read);
   return buffer;
 }
-
-std::string ReadEncoderVersion(const std::string& encoderPath) {
-  TCommandLine line;
-  line.Append(" --version");
-  TEncoderProcess encoder;
-  if (!encoder.Start(encoderPath, line) || !encoder.Resume()) return {};
-  std::string output;
-  for (int pass = 0; pass < 20; ++pass) {
-    const bool ended = WaitForSingleObject(encoder.Process(), 100) == WAIT_OBJECT_0;
-    output += ReadWaitingOutput(encoder.ReadPipe());
-    if (ended) return output;
-  }
-  return {};
-}

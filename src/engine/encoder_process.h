@@ -42,7 +42,3 @@ class TEncoderProcess {
 // Everything waiting in a pipe's read end, read at once into a buffer of that size; empty when
 // nothing waits or the read fails.
 std::string ReadWaitingOutput(HANDLE readPipe);
-
-// What the encoder prints for "--version"; empty when it cannot be run or does not end within
-// two seconds.
-std::string ReadEncoderVersion(const std::string& encoderPath);

@@ -1,8 +1,11 @@
 #include "forms/process_form.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QStyle>
 
-#include "engine/encoder_process.h"
+#include "core/encoder_output.h"
+#include "engine/encoder_version.h"
 #include "forms/encode_to_mp3.h"
 #include "toolkit/application.h"
 
@@ -11,14 +14,22 @@ TProcessForm* ProcessForm = nullptr;
 namespace {
 constexpr int kSmallFontPixels = 11;  // 8 point on the screens the dialog was laid out for
 
+std::string encoderVersion;  // what the encoder printed for --version, once it has
+QPointer<EncoderVersionReader> versionReader;
+
+QString VersionLabelText() { return QString::fromStdString(EncoderVersionLabel(encoderVersion)); }
+
+// The labels show paths and the encoder's own words: as text, never as markup.
 QLabel* PlaceLabel(QWidget* parent, int left, int top) {
   auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
   label->move(left, top);
   return label;
 }
 
 QLabel* PlaceFixedLabel(QWidget* parent, const QRect& place) {
   auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
   label->setGeometry(place);
   return label;
 }
@@ -78,11 +89,24 @@ void TProcessForm::FormCreate(QObject*) {
   LblStatusValue->setText("0%");
   LblStatusValue->adjustSize();
   BtnMin->setText("Minimize");
-  LblLame->setText(QString::fromStdString(EncoderVersionLabel(ReadEncoderVersion(EncoderPath()))));
+  ShowEncoderVersion();
   MmoSourceFile->clear();
   MmoDestFile->clear();
   PbrProcess->setRange(0, 100);
   PbrProcess->setValue(0);
+}
+
+// Known at once after the first job; asked for in the background before, and filled in when it comes.
+void TProcessForm::ShowEncoderVersion() {
+  LblLame->setText(VersionLabelText());
+  if (!encoderVersion.empty() || versionReader) return;
+  versionReader = new EncoderVersionReader(
+      EncoderPath(),
+      [](const std::string& output) {
+        encoderVersion = output;
+        if (ProcessForm) ProcessForm->LblLame->setText(VersionLabelText());
+      },
+      QCoreApplication::instance());
 }
 
 void TProcessForm::showEvent(QShowEvent* event) {
@@ -100,7 +124,6 @@ void TProcessForm::ShowOutput(const EncoderOutput& output) {
     LblStatusValue->adjustSize();
     if (output.percent) PbrProcess->setValue(*output.percent);
   }
-  if (output.warning) FWarning = true;
 }
 
 void TProcessForm::EncodeDone() { SetModalResult(mrOk); }

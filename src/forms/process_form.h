@@ -35,10 +35,11 @@ class TProcessForm : public TModalForm, public EncoderProgressView {
   void ShowOutput(const EncoderOutput& output) override;
   void EncodeDone() override;
 
-  bool FWarning = false;  // the encoder's output said "Warning"
-
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  void ShowEncoderVersion();
 };
 
 // The dialog of the job that runs; null when none does.
