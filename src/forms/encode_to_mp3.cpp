@@ -1,6 +1,5 @@
 #include "forms/encode_to_mp3.h"
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -8,6 +7,7 @@
 #include "engine/back_thread.h"
 #include "engine/encoder_process.h"
 #include "forms/process_form.h"
+#include "platform/replacing_file.h"
 #include "toolkit/application.h"
 
 namespace {
@@ -37,36 +37,37 @@ std::string EncoderPath() { return ExtractFilePath(Application->ExeName()) + "la
 
 bool EncodeToMp3(const std::string& source, const std::string& destination, const std::string& options) {
   const std::string encoderPath = EncoderPath();
+  // The encoder writes beside the destination; an MP3 file already there stays until the new one is whole.
+  TReplacingFile output(destination);
+  if (!output.Made()) {
+    Application->MessageBox("Can't create the MP3 file " + destination + ".", "Error", MB_OK);
+    return false;
+  }
   TEncoderProcess encoder;
-  if (!encoder.Start(encoderPath, EncoderCommandLine(source, destination, options)))
+  if (!encoder.Start(encoderPath, EncoderCommandLine(source, output.Path(), options)))
     return ReportNotStarted(encoderPath);
 
   bool resumed = false;
   int result = mrCancel;
-  bool warning = false;
   try {
     ProcessFormScope dialog;
     ProcessForm->MmoSourceFile->setPlainText(QString::fromStdString(source));
     ProcessForm->MmoDestFile->setPlainText(QString::fromStdString(destination));
-    ProcessForm->FWarning = false;
     TBackThread reader(encoder.ReadPipe(), encoder.Process(), *ProcessForm);
     resumed = encoder.Resume();
+    // Also ends at once, as not confirmed, when the application is ending.
     if (resumed) result = ProcessForm->ShowModal();
     if (result != mrOk) encoder.Terminate();
     // Only once the reader has left may the dialog go, and the handles with the encoder.
     reader.Finish();
-    warning = ProcessForm->FWarning;
   } catch (const std::exception&) {
     return false;  // the dialog or the reader could not be set up; the child never ran
   }
 
   if (!resumed) return ReportNotStarted(encoderPath);
-  if (result != mrOk) {
-    std::remove(destination.c_str());  // cancelled: what the encoder had written is no MP3 file
-    return false;
-  }
-  const bool succeeded = encoder.Succeeded();
-  if (warning || !succeeded) Application->MessageBox("Error occurred in mp3 encoding...", "Error", MB_OK);
-  if (!succeeded) std::remove(destination.c_str());
-  return succeeded;
+  if (result != mrOk) return false;  // cancelled: what the encoder had written goes with output
+  // One verdict: the encoder ended well and wrote an MP3 file, which is now in the destination's place.
+  if (encoder.Succeeded() && output.Written() && output.Replace()) return true;
+  Application->MessageBox("Error occurred in mp3 encoding...", "Error", MB_OK);
+  return false;
 }

@@ -104,7 +104,11 @@ class Convert : public QObject {
 
     ModalDriver driver;
     QString versionLabel;
-    driver.OnNextDialog([&](QWidget*) { versionLabel = ProcessForm->LblLame->text(); });
+    driver.OnNextDialog([&](QWidget*) {
+      // Asked for in the background when the first dialog opens, and shown when it comes.
+      QTRY_VERIFY(ProcessForm->LblLame->text() != "LAME version");
+      versionLabel = ProcessForm->LblLame->text();
+    });
     form_->TbnConvert->click();
 
     QVERIFY(driver.messages.empty());
@@ -154,6 +158,33 @@ class Convert : public QObject {
     QCOMPARE(driver.messages[0].caption, QString("Error"));
     QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), 1);
     QVERIFY(!QFile::exists(Path("Untitled5.mp3")));
+  }
+
+  // Converted once, its WAV file moved away, converted again: the encoder fails, and the MP3 file
+  // the list already shows stays as it was.
+  void failedConversionKeepsTheEarlierMp3() {
+    const QString wav = Path("Untitled6.wav");
+    const QString mp3 = Path("Untitled6.mp3");
+    QVERIFY(MakeWav(wav, "0.8"));
+    AddRow("6", "Untitled6.wav")->setSelected(true);
+    ModalDriver driver;
+    form_->TbnConvert->click();
+    QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), 2);
+    QFile converted(mp3);
+    QVERIFY(converted.open(QIODevice::ReadOnly));
+    const QByteArray earlier = converted.readAll();
+    converted.close();
+    QVERIFY(QFile::rename(wav, Path("moved.wav")));
+
+    form_->LvwSoundFile->topLevelItem(0)->setSelected(true);
+    form_->TbnConvert->click();
+    QCOMPARE(driver.messages.size(), size_t(1));
+    QCOMPARE(driver.messages[0].text, QString("Error occurred in mp3 encoding..."));
+    QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), 2);
+    QVERIFY(converted.open(QIODevice::ReadOnly));
+    QCOMPARE(converted.readAll(), earlier);
+    const QStringList files = QDir(folder_).entryList(QDir::Files);
+    QCOMPARE(QSet<QString>(files.begin(), files.end()), (QSet<QString>{"Untitled6.mp3", "moved.wav"}));
   }
 
   void waveToMp3() {

@@ -1,13 +1,17 @@
 // ctest-labels: threads
 // test-encoder: stand-in
 // The encoder job with our stand-in encoder, which runs the source file as a script: progress,
-// warnings, exit codes, output written just before the end, cancel, an encoder that cannot start.
+// warnings, exit codes, output written just before the end, an earlier MP3 file kept through
+// failure, cancel and the application's end, an encoder that cannot start, its version.
 #include <QtTest>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "core/lame_options.h"
 #include "engine/encoder_process.h"
+#include "engine/encoder_version.h"
 #include "forms/encode_to_mp3.h"
 #include "forms/process_form.h"
 #include "support/modal_driver.h"
@@ -45,12 +49,20 @@ void WriteFile(const QString& path, const QByteArray& content) {
   file.write(content);
 }
 
-// The stand-in's process id, from the first line of the destination it writes as it starts.
-qint64 EncoderPid(const QString& destination) {
+// The files the encoder writes in before they take their destination's place.
+QStringList PartFiles(const QString& folder) { return QDir(folder).entryList({"*.part??????"}, QDir::Files); }
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The process id of a program that writes "pid" and its id as the first line of path.
+qint64 PidIn(const std::function<QString()>& path) {
   qint64 pid = 0;
   (void)QTest::qWaitFor(
       [&] {
-        QFile file(destination);
+        QFile file(path());
         if (file.open(QIODevice::ReadOnly)) {
           const QByteArray line = file.readLine();
           if (line.startsWith("pid ") && line.endsWith('\n')) pid = line.mid(4).trimmed().toLongLong();
@@ -59,6 +71,15 @@ qint64 EncoderPid(const QString& destination) {
       },
       10000);
   return pid;
+}
+
+// The running stand-in's process id, from the file it writes in beside the destination.
+qint64 EncoderPid(const QString& destination) {
+  return PidIn([&] {
+    const QFileInfo info(destination);
+    const QStringList parts = QDir(info.path()).entryList({info.fileName() + ".part*"}, QDir::Files);
+    return parts.isEmpty() ? QString() : info.path() + "/" + parts.first();
+  });
 }
 
 bool ProcessGone(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH; }
@@ -110,9 +131,11 @@ class EncodeJob : public QObject {
   void initTestCase() {
     source_ = folder_.filePath("source.wav");
     destination_ = folder_.filePath("destination.mp3");
-    // A first job brings up whatever the toolkit keeps open for good (fonts, platform threads).
+    // A first job brings up whatever the toolkit keeps open for good (fonts, platform threads),
+    // and has the encoder's version read once, in the background, while its dialog is up.
     ModalDriver driver;
-    QVERIFY(Run({"exit 0"}));
+    driver.OnNextDialog([](QWidget*) { QTRY_COMPARE(ProcessForm->LblLame->text(), QString("LAME version 0.1")); });
+    QVERIFY(Run({"sleep 300"}));
   }
   void init() {
     QFile::remove(destination_);
@@ -122,6 +145,7 @@ class EncodeJob : public QObject {
   // Every path leaves no dialog, no handle and no reader thread behind.
   void cleanup() {
     QCOMPARE(ProcessForm, nullptr);
+    QCOMPARE(PartFiles(folder_.path()), QStringList());
     QCOMPARE(JobDescriptors(), descriptorsBefore_);
     QCOMPARE(PlainThreads(), threadsBefore_);
   }
@@ -147,12 +171,17 @@ class EncodeJob : public QObject {
     WriteFile(source, "exit 0\n");
     ModalDriver driver;
     QVERIFY(EncodeToMp3(source.toStdString(), destination.toStdString(), kOptions));
-    QFile written(destination);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QStringList arguments = QString::fromUtf8(written.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList arguments = QString::fromUtf8(Contents(destination)).split('\n', Qt::SkipEmptyParts);
     QVERIFY(arguments.takeFirst().startsWith("pid "));
-    QCOMPARE(arguments, (QStringList{"-b", "128", "-m", "j", "-h", source, destination}));
+    // It writes beside the destination, under a name of its own, which then takes the destination's place.
+    const QString written = arguments.takeLast();
+    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(destination) + R"(\.part[A-Za-z0-9]{6}$)")
+                 .match(written)
+                 .hasMatch(),
+             qPrintable(written));
+    QCOMPARE(arguments, (QStringList{"-b", "128", "-m", "j", "-h", source}));
     QVERIFY(driver.messages.empty());
+    QCOMPARE(PartFiles(folder_.filePath(name)), QStringList());
   }
 
   void dialogShowsTheJob() {
@@ -170,7 +199,7 @@ class EncodeJob : public QObject {
       QCOMPARE(ProcessForm->LblStatusValue->text(), QString("0%"));
       QCOMPARE(ProcessForm->BtnCancel->text(), QString("Cancel"));
       QCOMPARE(ProcessForm->BtnMin->text(), QString("Minimize"));
-      QCOMPARE(ProcessForm->LblLame->text(), QString("LAME version 0.1"));
+      QCOMPARE(ProcessForm->LblLame->text(), QString("LAME version 0.1"));  // known since the first job
       QCOMPARE(ProcessForm->MmoSourceFile->toPlainText(), source_);
       QCOMPARE(ProcessForm->MmoDestFile->toPlainText(), destination_);
       QVERIFY(ProcessForm->MmoSourceFile->isReadOnly());
@@ -202,12 +231,18 @@ class EncodeJob : public QObject {
         << QList<int>{10, 50, 100} << QStringList{" 10%", " 50%", "100%"} << false << true;
     QTest::newRow("standard output too") << QStringList{"sleep 600", "out frame (42%)|", "sleep 500"} << QList<int>{42}
                                          << QStringList{"42%"} << false << true;
+    // A warning with a good MP3 file is no failure: no error box, and the file is there.
     QTest::newRow("warning on the way") << QStringList{"sleep 600", "err frame ( 10%)|", "sleep 500",
                                                        "err Warning: clipping\\n", "sleep 500"}
-                                        << QList<int>{10} << QStringList{" 10%"} << true << true;
+                                        << QList<int>{10} << QStringList{" 10%"} << false << true;
     QTest::newRow("last output right before the end")
         << QStringList{"sleep 600", "err frame ( 10%)|", "sleep 500", "err Warning: late\\n frame (100%)|"}
-        << QList<int>{10, 100} << QStringList{" 10%", "100%"} << true << true;
+        << QList<int>{10, 100} << QStringList{" 10%", "100%"} << false << true;
+    // Exit code 0 is not enough: there must be an MP3 file, and not an empty one.
+    QTest::newRow("success without a file") << QStringList{"remove"} << QList<int>{}
+                                            << QStringList{} << true << false;
+    QTest::newRow("success with an empty file") << QStringList{"empty"} << QList<int>{}
+                                                << QStringList{} << true << false;
     QTest::newRow("failure exit code") << QStringList{"sleep 600", "err frame ( 10%)|", "sleep 500", "exit 2"}
                                        << QList<int>{10} << QStringList{" 10%"} << true << false;
     QTest::newRow("failure at once") << QStringList{"exit 255"} << QList<int>{} << QStringList{} << true << false;
@@ -260,6 +295,131 @@ class EncodeJob : public QObject {
     QVERIFY(ProcessGone(pid));
     QVERIFY(!QFile::exists(destination_));
     QVERIFY(driver.messages.empty());
+  }
+
+  // An MP3 file already at the destination is replaced only by a finished one: a failure, a
+  // cancel or the application's end leave it byte for byte, with its permissions.
+  void earlierFileStaysUnlessReplaced_data() {
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("end");  // how the dialog ends: "" by itself, "cancel", "quit"
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("encoder succeeds") << QStringList{"sleep 300"} << "" << true << false;
+    QTest::newRow("encoder fails") << QStringList{"err frame ( 10%)|", "exit 1"} << "" << false << true;
+    QTest::newRow("encoder writes nothing") << QStringList{"empty"} << "" << false << true;
+    QTest::newRow("cancelled") << QStringList{"sleep 60000"} << "cancel" << false << false;
+    // What the main window's end does (a signal, the window closed): every event loop is told to end.
+    QTest::newRow("application ending") << QStringList{"err frame ( 1%)|", "sleep 60000"} << "quit" << false << false;
+  }
+  void earlierFileStaysUnlessReplaced() {
+    QFETCH(QStringList, script);
+    QFETCH(QString, end);
+    QFETCH(bool, replaced);
+    static const char kEarlier[] = "ID3\x03\0\0\0\0\0\0an earlier MP3 file\0\xff\xfb";
+    const QByteArray earlier(kEarlier, sizeof kEarlier - 1);
+    WriteFile(destination_, earlier);
+    QVERIFY(QFile::setPermissions(destination_, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(destination_);
+
+    ModalDriver driver;
+    qint64 pid = 0;
+    if (!end.isEmpty()) driver.OnNextDialog([&](QWidget*) {
+      pid = EncoderPid(destination_);
+      if (end == "cancel")
+        ProcessForm->BtnCancel->click();
+      else
+        QCoreApplication::exit(0);
+    });
+    bool result = !replaced;
+    QElapsedTimer clock;
+    clock.start();
+    if (end == "quit") {
+      // Inside the application's own loop, as the program runs a job, and ended as it ends.
+      QTimer::singleShot(0, [&] { result = Run(script); });
+      QCOMPARE(QCoreApplication::exec(), 0);
+      QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    } else {
+      result = Run(script);
+    }
+
+    QCOMPARE(result, replaced);
+    if (replaced)
+      QVERIFY(Contents(destination_).startsWith("pid "));
+    else
+      QCOMPARE(Contents(destination_), earlier);
+    QCOMPARE(QFile::permissions(destination_), permissions);
+    if (!end.isEmpty()) {
+      QVERIFY(pid > 0);
+      QVERIFY(ProcessGone(pid));
+    }
+    QTEST(driver.messages.size() == 1, "reported");
+    if (!driver.messages.empty())
+      QCOMPARE(driver.messages[0].text, QString("Error occurred in mp3 encoding..."));
+  }
+
+  // A destination that is a link is written where it points; the link stays.
+  void linkedDestinationReplacedWhereItPoints() {
+    const QString target = folder_.filePath("target.mp3");
+    WriteFile(target, "earlier");
+    QVERIFY(QFile::link(target, destination_));
+    ModalDriver driver;
+    QVERIFY(Run({"exit 0"}));
+    QVERIFY(QFileInfo(destination_).isSymLink());
+    QVERIFY(Contents(target).startsWith("pid "));
+    QFile::remove(target);
+  }
+
+  void destinationThatCannotBeMade_data() {
+    QTest::addColumn<QString>("destination");
+    // Shown as it is: the markup in the name neither renders nor hides the rest of the message.
+    QTest::newRow("folder missing") << "<h1><font color=red>saved OK</font></h1><!--/x.mp3";
+    QTest::newRow("a folder in its place") << "folder.mp3";
+  }
+  void destinationThatCannotBeMade() {
+    QFETCH(QString, destination);
+    QVERIFY(QDir(folder_.path()).mkdir("folder.mp3"));
+    const QString path = folder_.filePath(destination);
+    WriteFile(source_, "exit 0\n");
+    ModalDriver driver;
+    QVERIFY(!EncodeToMp3(source_.toStdString(), path.toStdString(), kOptions));
+    QCOMPARE(driver.messages.size(), size_t(1));
+    QCOMPARE(driver.messages[0].text, "Can't create the MP3 file " + path + ".");
+    QCOMPARE(driver.messages[0].caption, QString("Error"));
+    QCOMPARE(driver.messages[0].textFormat, Qt::PlainText);
+    QCOMPARE(driver.unansweredDialogs(), 0);  // no progress dialog: the encoder never started
+    QVERIFY(QFileInfo(folder_.filePath("folder.mp3")).isDir());
+    QDir(folder_.filePath("folder.mp3")).removeRecursively();
+  }
+
+  // The version line is asked for in the background: the window never waits for the encoder.
+  void versionIsAskedWithoutWaiting_data() {
+    QTest::addColumn<QByteArray>("script");  // null: no encoder there
+    QTest::addColumn<QString>("output");
+    QTest::newRow("answers") << QByteArray("#!/bin/sh\necho \"LAME 64bits version 3.100 (http://lame.sf.net)\"\n")
+                             << "LAME 64bits version 3.100 (http://lame.sf.net)\n";
+    QTest::newRow("never answers") << QByteArray("#!/bin/sh\necho \"pid $$\" > \"$0.pid\"\nexec sleep 60\n") << "";
+    QTest::newRow("missing") << QByteArray() << "";
+  }
+  void versionIsAskedWithoutWaiting() {
+    QFETCH(QByteArray, script);
+    const QString encoder = folder_.filePath("version-encoder");
+    if (!script.isNull()) {
+      WriteFile(encoder, script);
+      QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    std::optional<std::string> arrived;
+    QElapsedTimer clock;
+    clock.start();
+    new EncoderVersionReader(
+        encoder.toStdString(), [&](const std::string& output) { arrived = output; }, this);
+    QVERIFY(clock.elapsed() < 500);
+    QVERIFY(!arrived);
+    QTRY_VERIFY_WITH_TIMEOUT(arrived.has_value(), 10000);
+    QTEST(QString::fromStdString(*arrived), "output");
+    QTRY_VERIFY(findChildren<EncoderVersionReader*>().isEmpty());  // gone by itself, its child with it
+    if (QFile::exists(encoder + ".pid")) QVERIFY(ProcessGone(PidIn([&] { return encoder + ".pid"; })));
+    QFile::remove(encoder);
+    QFile::remove(encoder + ".pid");
   }
 
   void minimizeKeepsTheJobGoing() {

@@ -5,12 +5,15 @@
 //   out TEXT    writes TEXT to standard output
 //   sleep MS    waits MS milliseconds
 //   exit CODE   ends with exit code CODE
+//   empty       empties the destination
+//   remove      removes the destination
 // Before the script it writes the destination: "pid" and its process id, then each argument it
 // got on a line of its own. It ends with 0 after the last command. "--version" prints a version
 // line without a web address.
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -54,6 +57,10 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argument)));
     else if (command == "exit")
       return std::stoi(argument);
+    else if (command == "empty")
+      std::ofstream{argv[argc - 1], std::ios::trunc};
+    else if (command == "remove")
+      std::remove(argv[argc - 1]);
   }
   return 0;
 }

@@ -1,0 +1,69 @@
+#include "platform/replacing_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+
+namespace {
+// Where a write to the destination would land: through a link to its target.
+std::string Resolved(const std::string& destination) {
+  char target[PATH_MAX];
+  struct stat link {};
+  if (lstat(destination.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && realpath(destination.c_str(), target))
+    return target;
+  return destination;
+}
+
+std::string RandomSuffix() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+  std::string suffix(6, ' ');
+  for (char& letter : suffix) letter = kLetters[pick(generator)];
+  return suffix;
+}
+}  // namespace
+
+TReplacingFile::TReplacingFile(const std::string& destination) : target_(Resolved(destination)) {
+  struct stat existing {};
+  const bool replacing = stat(target_.c_str(), &existing) == 0;
+  if (replacing && (!S_ISREG(existing.st_mode) || access(target_.c_str(), W_OK) != 0)) return;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = target_ + ".part" + RandomSuffix();
+    // The mode a new file gets; umask applies, as to any file the encoder would make.
+    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    if (replacing) fchmod(fd, existing.st_mode & 07777);
+    close(fd);
+    path_ = candidate;
+    return;
+  }
+}
+
+TReplacingFile::~TReplacingFile() {
+  if (Made() && !replaced_) unlink(path_.c_str());
+}
+
+bool TReplacingFile::Written() const {
+  struct stat written {};
+  return Made() && lstat(path_.c_str(), &written) == 0 && S_ISREG(written.st_mode) && written.st_size > 0;
+}
+
+bool TReplacingFile::Replace() {
+  if (!Made() || replaced_) return replaced_;
+  // On the disk before its name is: a power cut must not leave an empty file in the old one's place.
+  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  replaced_ = synced && rename(path_.c_str(), target_.c_str()) == 0;
+  return replaced_;
+}
