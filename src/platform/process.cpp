@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -75,7 +76,9 @@ ssize_t RetryOnInterrupt(ssize_t (*call)(int, void*, size_t), int fd, void* buff
 
 // In the child between fork and exec: only async-signal-safe calls, since the program may have
 // other threads whose locks were copied in whatever state they were.
-[[noreturn]] void RunChild(int channel, const int streams[3], char* const argv[]) {
+[[noreturn]] void RunChild(pid_t parent, int channel, const int streams[3], char* const argv[]) {
+  // Gone with the program, even when it is killed outright; if it already is, go now.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
   int moved[3];
   // Lift every stream above 2 first so that placing one cannot overwrite another.
   for (int i = 0; i < 3; ++i) {
@@ -154,10 +157,11 @@ BOOL CreateProcessA(const char* applicationName, const TCommandLine& commandLine
 
   int channel[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return FALSE;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
     close(channel[0]);
-    RunChild(channel[1], streams, argv.data());
+    RunChild(parent, channel[1], streams, argv.data());
   }
   close(channel[1]);
   if (pid < 0) {

@@ -82,8 +82,10 @@ HANDLE GetStdHandle(DWORD which);
 // startup information's handles that it may inherit (inheritHandles TRUE and the handle
 // inheritable), and /dev/null for any other; without it they are the program's own. The child
 // gets no other descriptor of the program. Environment and current folder are the program's.
-// CREATE_SUSPENDED holds the child back until ResumeThread(hThread). FALSE, with no handle made,
-// when the program is missing or not executable or no process can be made.
+// CREATE_SUSPENDED holds the child back until ResumeThread(hThread). The child is killed when
+// the calling thread ends, which for the GUI thread is when the program ends, however it ends.
+// FALSE, with no handle made, when the program is missing or not executable or no process can be
+// made.
 BOOL CreateProcessA(const char* applicationName, const TCommandLine& commandLine, BOOL inheritHandles,
                     DWORD creationFlags, const STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInformation);
 
