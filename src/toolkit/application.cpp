@@ -1,8 +1,10 @@
 #include "toolkit/application.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QMessageBox>
 #include <QWidget>
+#include <functional>
 
 #include "toolkit/form.h"
 
@@ -19,12 +21,30 @@ void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::stri
   box.exec();
 }
 
-// Ends the message loop when the main window closes.
+// Calls closed when the main window closes.
 class MainWindowCloseWatch : public QObject {
  public:
-  using QObject::QObject;
+  explicit MainWindowCloseWatch(std::function<void()> closed) : closed_(std::move(closed)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close) QCoreApplication::exit(0);
+    if (event->type() == QEvent::Close) closed_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> closed_;
+};
+
+// While the program ends, nothing may hold the end up: input no longer reaches any window (a
+// click still queued must not start a recording or a job), and a modal window that opens ends at
+// once, not confirmed (one opened while the event loops are ending does by itself, but once the
+// main loop has returned, a box a form shows as it goes would wait for a click).
+class EndingGuard : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->isInputEvent()) return true;
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (event->type() == QEvent::Show && dialog && dialog->isModal())
+      QMetaObject::invokeMethod(dialog, [dialog] { dialog->done(QDialog::Rejected); }, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
   }
 };
@@ -45,11 +65,19 @@ void TApplication::Adopt(QWidget* form) {
 
 void TApplication::Run() {
   if (!mainForm_) return;
-  MainWindowCloseWatch watch;
+  MainWindowCloseWatch watch([this] { BeginEnding(); });
   mainForm_->installEventFilter(&watch);
   mainForm_->show();
   QCoreApplication::exec();
   mainForm_->removeEventFilter(&watch);
+}
+
+void TApplication::BeginEnding() {
+  if (!endingGuard_) {
+    endingGuard_ = std::make_unique<EndingGuard>();
+    QCoreApplication::instance()->installEventFilter(endingGuard_.get());
+  }
+  QCoreApplication::exit(0);  // every event loop, the nested ones of open dialogs too
 }
 
 void TApplication::DestroyForms() {
@@ -58,6 +86,7 @@ void TApplication::DestroyForms() {
     forms_.pop_back();
   }
   mainForm_ = nullptr;
+  endingGuard_.reset();
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ class TApplication {
     form->DoCreate();
   }
 
-  // Shows the main window and handles messages until it closes.
+  // Shows the main window and handles messages until it closes. Its close ends every event loop,
+  // those of open dialogs too; from then until DestroyForms the program is ending: input reaches
+  // no window, and a modal window that opens ends at once, not confirmed.
   void Run();
   // Frees the forms in reverse order of creation.
   void DestroyForms();
@@ -45,8 +48,10 @@ class TApplication {
 
  private:
   void Adopt(QWidget* form);
+  void BeginEnding();
   QWidget* mainForm_ = nullptr;
   std::vector<QWidget*> forms_;
+  std::unique_ptr<QObject> endingGuard_;
 };
 
 extern TApplication* Application;

@@ -1,0 +1,55 @@
+// Once the main window has closed, nothing holds the program's end up: a modal window that a
+// handler, or a form as it goes, still opens ends at once, not confirmed, and input still on its
+// way reaches no window.
+#include <QPushButton>
+#include <QtTest>
+
+#include "toolkit/application.h"
+#include "toolkit/form.h"
+
+class ApplicationEnd : public QObject {
+  Q_OBJECT
+ private slots:
+  void nothingHoldsTheEndUp() {
+    TForm* main = nullptr;
+    Application->CreateForm(main);
+    auto* button = new QPushButton("Record", main);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    int result = -1;
+    bool handlerEnded = false;
+    QTimer::singleShot(0, main, [&] {
+      main->Close();
+      QTest::mouseClick(button, Qt::LeftButton);
+      TModalForm dialog(main);
+      result = dialog.ShowModal();
+      Application->MessageBox("After the end", "Error", MB_OK);
+      handlerEnded = true;
+    });
+    // Should a window stay open after all, it is closed here, so the test fails instead of hanging.
+    bool heldUp = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [&] {
+      heldUp = true;
+      if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->done(0);
+    });
+    watchdog.start(10000);
+    Application->Run();
+    QVERIFY(handlerEnded);
+    QCOMPARE(result, mrNone);
+    QCOMPARE(clicks, 0);
+    Application->MessageBox("While the forms go", "Error", MB_OK);  // the event loop has ended by now
+    QVERIFY(!heldUp);
+    Application->DestroyForms();
+
+    // The next run of the application gets its input again.
+    QPushButton later("Record");
+    connect(&later, &QPushButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(&later, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+  }
+};
+
+QTEST_MAIN(ApplicationEnd)
+#include "tst_application_end.moc"
