@@ -21,7 +21,7 @@ Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 -dpi 96 3>"$dir/d
 xvfb=$!
 display=""
 for _ in $(seq 1 100); do
-  display=$(head -n 1 "$dir/display")
+  display=$(head -n 1 "$dir/display" 2>/dev/null || true)  # the server may not have opened it yet
   [ -n "$display" ] && DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
   display=""
   kill -0 "$xvfb" 2>/dev/null || break
