@@ -2,6 +2,7 @@
 card, and driven through its accessibility interface as a screen-reader user would drive it."""
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -59,6 +60,19 @@ def press(app, name):
     action.doAction(0)
 
 
+def click(app, name):
+    """Clicks a button with the mouse. Unlike press, which waits until the program has handled the
+    press, this returns at once, so a click that opens a modal dialog does not wait for its end."""
+    extents = find(app, "push button", name).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(extents.x + extents.width // 2),
+                    str(extents.y + extents.height // 2), "click", "1"], check=True)
+
+
+def windows(app):
+    """The program's top-level windows: the main window and any dialog open over it."""
+    return [window for window in app if window is not None]
+
+
 def labels(app):
     return [node.name for node in descendants(app) if node.getRoleName() == "label"]
 
@@ -93,9 +107,23 @@ def mono_samples(path):
     return values[::channels], rate
 
 
+def header_and_data(path):
+    """Seconds of sound the WAV header gives, and seconds of sound the file holds."""
+    with wave.open(path) as w:
+        told = w.getnframes() / w.getframerate()
+        frame_bytes = w.getnchannels() * w.getsampwidth()
+        rate = w.getframerate()
+    return told, (os.path.getsize(path) - 44) / frame_bytes / rate
+
+
 def make_tone(path, seconds, hz):
     subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", str(seconds), "sine", str(hz),
                     "vol", "0.5"], check=True)
+
+
+def default_end_signals():
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
 
 
 class Program:
@@ -116,9 +144,11 @@ class Program:
             subprocess.run(["pactl"] + command, check=True)
 
     def start(self):
-        """Starts orvellis and returns its process and its accessible application."""
+        """Starts orvellis and returns its process and its accessible application. It gets the
+        requests to end as a program started from a terminal does, even though the tests run in
+        the background, where a shell has interrupts ignored."""
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-        program = self.run([os.path.join(self.folder, "orvellis")], env=env)
+        program = self.run([os.path.join(self.folder, "orvellis")], env=env, preexec_fn=default_end_signals)
         app = find_application(program)
         find(app, "push button", "Record")
         assert "Ready" in labels(app), labels(app)
