@@ -1,5 +1,6 @@
 """The real orvellis program started in a folder of its own with the test sound server as its sound
 card, and driven through its accessibility interface as a screen-reader user would drive it."""
+import hashlib
 import os
 import shutil
 import signal
@@ -114,6 +115,19 @@ def header_and_data(path):
         frame_bytes = w.getnchannels() * w.getsampwidth()
         rate = w.getframerate()
     return told, (os.path.getsize(path) - 44) / frame_bytes / rate
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def signal_and_wait(program, signal_number):
+    """Sends the signal; returns the exit status and how long the program took to end."""
+    program.send_signal(signal_number)
+    sent = time.time()
+    status = program.wait(timeout=15)
+    return status, time.time() - sent
 
 
 def make_tone(path, seconds, hz):

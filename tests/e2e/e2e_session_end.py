@@ -4,13 +4,12 @@ crash, a power cut), orvellis leaves a file whose header already tells players h
 holds, to within a second. Told to end (SIGTERM as the session logs out), it stops the recording,
 writes the final header and exits normally; so it does with a recording paused and with a
 playback running or paused, for each of the three requests to end (SIGTERM, SIGINT, SIGHUP)."""
-import hashlib
 import signal
 import sys
 import time
 
-from accessible_program import (Program, find_list, header_and_data, labels, make_tone, press, table_rows,
-                                wait_for)
+from accessible_program import (Program, digest, find_list, header_and_data, labels, make_tone, press,
+                                signal_and_wait, table_rows, wait_for)
 
 
 def record_until(orvellis, signal_number, seconds):
@@ -24,11 +23,6 @@ def record_until(orvellis, signal_number, seconds):
     program.send_signal(signal_number)
     ran = time.time() - shown
     return program.wait(timeout=15), ran
-
-
-def digest(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
 
 
 def end_in_state(orvellis, state, signal_number):
@@ -53,10 +47,7 @@ def end_in_state(orvellis, state, signal_number):
             press(app, "Pause")
     wait_for(state, lambda: state in labels(app))
     time.sleep(0.5)
-    program.send_signal(signal_number)
-    sent = time.time()
-    status = program.wait(timeout=15)
-    took = time.time() - sent
+    status, took = signal_and_wait(program, signal_number)
     assert status == 0, (state, status)
     assert took < 2.0, (state, took)
     told, held = header_and_data(recording)

@@ -5,7 +5,6 @@ within two seconds, the encoder is gone, no file of the unfinished MP3 is left, 
 untouched and an MP3 file of an earlier conversion is still there byte for byte; a running
 recording is a whole WAV file. Killed outright, it takes the encoder with it."""
 import glob
-import hashlib
 import os
 import shutil
 import signal
@@ -13,14 +12,10 @@ import subprocess
 import sys
 import time
 
-from accessible_program import (Program, click, find_list, header_and_data, labels, press, table_rows, wait_for)
+from accessible_program import (Program, click, digest, find_list, header_and_data, labels, press, signal_and_wait,
+                                table_rows, wait_for)
 
 EARLIER_MP3 = b"ID3\x03\x00\x00\x00\x00\x00\x00an earlier conversion\xff\xfb"
-
-
-def digest(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
 
 
 def running(pid):
@@ -70,10 +65,7 @@ def end_during_conversion(orvellis, long_wav, signal_number, recording):
     time.sleep(1.0)
     assert running(encoder)
 
-    program.send_signal(signal_number)
-    sent = time.time()
-    status = program.wait(timeout=15)
-    took = time.time() - sent
+    status, took = signal_and_wait(program, signal_number)
     wait_for("the encoder to be gone", lambda: not running(encoder), timeout=5)
     with open(mp3, "rb") as f:
         assert f.read() == EARLIER_MP3, "the earlier MP3 file changed"

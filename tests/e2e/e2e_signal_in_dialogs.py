@@ -7,7 +7,8 @@ import signal
 import sys
 import time
 
-from accessible_program import Program, click, header_and_data, labels, press, wait_for, windows
+from accessible_program import (Program, click, header_and_data, labels, press, signal_and_wait, wait_for,
+                                windows)
 
 # The button that opens each modal window; Convert with no recording listed opens a message box.
 OPENERS = (("Settings", signal.SIGTERM), ("MP3 Option", signal.SIGINT), ("About Orvellis", signal.SIGHUP),
@@ -21,10 +22,7 @@ def end_with_window_open(orvellis, opener, signal_number):
     click(app, opener)
     wait_for("the window " + opener + " opens", lambda: len(windows(app)) >= 2)
     time.sleep(1.0)
-    program.send_signal(signal_number)
-    sent = time.time()
-    status = program.wait(timeout=15)
-    took = time.time() - sent
+    status, took = signal_and_wait(program, signal_number)
     assert status == 0, (opener, status)
     assert took < 2.0, (opener, took)
     told, held = header_and_data(orvellis.path("Untitled0.wav"))
