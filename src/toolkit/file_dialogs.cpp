@@ -15,6 +15,15 @@ QStringList QtFilters(const std::string& filter) {
   }
   return filters;
 }
+
+// A box over the dialog; a name with markup in it is shown as it is, not formatted.
+QMessageBox::StandardButton AskOver(QFileDialog& dialog, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
+  QMessageBox box(icon, dialog.windowTitle(), text, buttons, &dialog);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(byDefault);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
 }  // namespace
 
 bool TFileDialog::Execute() {
@@ -22,7 +31,7 @@ bool TFileDialog::Execute() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(forSaving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode((Options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked below, where the name shows as it is
   const QStringList filters = QtFilters(Filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
@@ -34,12 +43,14 @@ bool TFileDialog::Execute() {
     const QString chosen = dialog.selectedFiles().first();
     const QFileInfo info(chosen);
     if ((Options & ofNoReadOnlyReturn) && info.exists() && !info.isWritable()) {
-      QMessageBox refusal(QMessageBox::Warning, dialog.windowTitle(),
-                          chosen + "\nThis file is read-only. Choose another name.", QMessageBox::Ok, &dialog);
-      refusal.setTextFormat(Qt::PlainText);  // a name with markup in it is shown as it is
-      refusal.exec();
+      AskOver(dialog, QMessageBox::Warning, chosen + "\nThis file is read-only. Choose another name.", QMessageBox::Ok,
+              QMessageBox::Ok);
       continue;
     }
+    if (forSaving_ && (Options & ofOverwritePrompt) && info.exists() &&
+        AskOver(dialog, QMessageBox::Warning, info.fileName() + " already exists.\nDo you want to replace it?",
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      continue;
     FileName = chosen.toStdString();
     return true;
   }

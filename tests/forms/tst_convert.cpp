@@ -202,6 +202,24 @@ class Convert : public QObject {
     QCOMPARE(driver.unansweredDialogs(), 0);
   }
 
+  // Choosing a file that is there asks first, the name shown as it is, markup and all.
+  void waveToMp3OverAnExistingFile() {
+    const QString wav = dialogFolder_ + "any.wav";
+    const QString mp3 = dialogFolder_ + "<h1>BIG x.mp3";
+    QVERIFY(MakeWav(wav, "0.6"));
+    QFile(mp3).open(QIODevice::WriteOnly);
+    ModalDriver driver;
+    driver.OnNextDialog(ModalDriver::ChooseFile(wav));
+    driver.OnNextDialog(ModalDriver::ChooseFile(mp3));
+    driver.OnNextDialog([](QWidget*) {});  // the progress dialog
+    form_->TbnWaveToMp3->click();
+    QCOMPARE(driver.messages.size(), size_t(1));
+    QCOMPARE(driver.messages[0].text, QString("<h1>BIG x.mp3 already exists.\nDo you want to replace it?"));
+    QCOMPARE(driver.messages[0].textFormat, Qt::PlainText);
+    QCOMPARE(driver.unansweredDialogs(), 0);
+    QVERIFY2(qAbs(Frames(mp3) - Frames(wav)) <= 1152, "length differs by over a frame");  // answered Yes: replaced
+  }
+
   void waveToMp3Cancelled_data() {
     QTest::addColumn<bool>("inOpenDialog");
     QTest::newRow("open dialog") << true;
