@@ -38,17 +38,24 @@ def drive_as_user(prefix, convert):
     try:
         app = find_application(program)
         wait_for("Ready", lambda: "Ready" in labels(app))
+        # The take lasts at least from the end of Record's press to the start of Stop's, and at
+        # most from the start of the one to the end of the other.
+        record_pressed = time.time()
         press(app, "Record")
+        record_done = time.time()
         wait_for("Recording", lambda: "Recording" in labels(app))
         time.sleep(3.0)
+        stop_pressed = time.time()
         press(app, "Stop")
+        stop_done = time.time()
         wait_for("Ready after Stop", lambda: "Ready" in labels(app))
         wait_for("a listed recording", lambda: table_rows(app))
         if convert:
             find_list(app).queryTable().addRowSelection(0)
             press(app, "Convert to MP3")
             wait_for("the MP3 row", lambda: len(table_rows(app)) == 2, timeout=60)
-        print(json.dumps(table_rows(app)))
+        print(json.dumps({"rows": table_rows(app),
+                          "seconds": [stop_pressed - record_done, stop_done - record_pressed]}))
         program.terminate()
         assert program.wait(timeout=15) == 0
     finally:
@@ -86,15 +93,17 @@ class UserRun:
             command.append("--convert")
         done = subprocess.run(command, env=environment, cwd="/", capture_output=True, text=True, timeout=150)
         assert done.returncode == 0, "the user's run failed:\n" + done.stdout + done.stderr
-        return json.loads(done.stdout.strip().splitlines()[-1])
+        seen = json.loads(done.stdout.strip().splitlines()[-1])
+        return seen["rows"], seen["seconds"]
 
 
-def check_take(path, user):
+def check_take(path, user, bounds):
     assert os.stat(path).st_uid == user.pw_uid, "the take belongs to " + str(os.stat(path).st_uid)
     with wave.open(path) as w:
         assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (2, 2, 44100)
         seconds = w.getnframes() / 44100
-    assert abs(seconds - 3.0) < 0.15, seconds
+    assert bounds[0] - 0.1 <= seconds <= bounds[1] + 0.1, (seconds, bounds)
+    return seconds
     samples, rate = mono_samples(path)
     heard = dominant_frequency(samples[rate // 10:], rate)
     assert abs(heard - TONE_HZ) < 5, heard
@@ -126,16 +135,16 @@ def main():
 
         for music_there, convert in ((False, False), (True, True)):
             run = UserRun(work, prefix, user, music_there)
-            rows = run.run(convert)
+            rows, bounds = run.run(convert)
             music = os.path.join(run.home, "Music") + "/"
             assert rows[0] == ["0", rows[0][1], "Untitled0.wav", music], rows
-            assert rows[0][1] in ("00:00:02", "00:00:03"), rows
-            check_take(music + "Untitled0.wav", user)
+            seconds = check_take(music + "Untitled0.wav", user, bounds)
+            assert rows[0][1] == "00:00:%02d" % int(seconds), (rows, seconds)
             if convert:
                 assert rows[1] == ["0", rows[0][1], "Untitled0.mp3", music], rows
                 mp3_seconds = float(subprocess.run(["sox", "--i", "-D", music + "Untitled0.mp3"], check=True,
                                                    capture_output=True, text=True).stdout)
-                assert abs(mp3_seconds - 3.0) < 0.2, mp3_seconds
+                assert bounds[0] - 0.2 <= mp3_seconds <= bounds[1] + 0.2, (mp3_seconds, bounds)
             assert sorted(os.listdir(program_dir)) == installed, os.listdir(program_dir)
         print("1 passed, 0 failed")
     finally:
