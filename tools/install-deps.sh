@@ -11,6 +11,7 @@ packages=(
   sox libsox-fmt-mp3 mpg123
   xvfb xauth xdotool x11-utils imagemagick
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  dpkg-dev desktop-file-utils appstream lintian
 )
 if [ "${1:-}" = "--runtime-only" ]; then
   packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libasound2-dev libsndfile1-dev lame)

@@ -1,5 +1,7 @@
 #include "forms/encode_to_mp3.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <exception>
 #include <memory>
 
@@ -33,7 +35,12 @@ bool ReportNotStarted(const std::string& encoderPath) {
 }
 }  // namespace
 
-std::string EncoderPath() { return ExtractFilePath(Application->ExeName()) + "lame"; }
+std::string EncoderPath() {
+  const std::string besideProgram = ExtractFilePath(Application->ExeName()) + "lame";
+  if (QFileInfo(QString::fromStdString(besideProgram)).isExecutable()) return besideProgram;
+  const QString onPath = QStandardPaths::findExecutable("lame");
+  return onPath.isEmpty() ? besideProgram : onPath.toStdString();
+}
 
 bool EncodeToMp3(const std::string& source, const std::string& destination, const std::string& options) {
   const std::string encoderPath = EncoderPath();

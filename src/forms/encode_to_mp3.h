@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 
-// Where the encoder is looked for: "lame" in the program's own folder, and nowhere else.
+// Where the encoder is looked for: the link "lame" in the program's own folder, which the build
+// and the installation make; without it, or when it leads nowhere, "lame" on PATH. With neither,
+// the place beside the program, which the message for an encoder that cannot start then names.
 std::string EncoderPath();
 
 // Encodes the WAV file source into the MP3 file destination with the encoder option text,

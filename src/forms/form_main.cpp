@@ -6,6 +6,7 @@
 #include "core/lame_options.h"
 #include "core/paths.h"
 #include "forms/product_links.h"
+#include "forms/recording_folder.h"
 #include "platform/mixer.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
@@ -205,7 +206,7 @@ void TFormMain::FormCreate(QObject*) {
   }
   // 11, 12, 13
   FConvertToMp3 = false;
-  FDefaultDir = ExtractFilePath(Application->ExeName());
+  FDefaultDir = DefaultRecordingFolder(ExtractFilePath(Application->ExeName()));
   LblSize->setText("");
 }
 

@@ -447,10 +447,13 @@ class EncodeJob : public QObject {
     ModalDriver driver;
     bool result = true;
     {
+      const QByteArray path = qgetenv("PATH");
+      qputenv("PATH", QFile::encodeName(folder_.path()));  // no encoder on PATH to fall back on
       ReplacedEncoder encoder(replacement);
       encoder.SetPermissions(QFile::ReadOwner | QFile::WriteOwner |
                              (executable ? QFile::ExeOwner : QFile::Permissions()));
       result = Run({"exit 0"});
+      qputenv("PATH", path);
     }
     QVERIFY(!result);
     QCOMPARE(driver.messages.size(), size_t(1));
