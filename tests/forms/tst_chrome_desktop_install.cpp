@@ -37,7 +37,7 @@ class DesktopInstall : public QObject {
     const QString program = root.filePath("lib/orvellis/orvellis");
     QVERIFY(QFileInfo(program).isExecutable());
     QCOMPARE(QFileInfo(root.filePath("bin/orvellis")).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
-    QCOMPARE(QFileInfo(root.filePath("lib/orvellis/lame")).symLinkTarget(), QString("/usr/bin/lame"));
+    QCOMPARE(QFileInfo(root.filePath("lib/orvellis/lame")).symLinkTarget(), QString(ORVELLIS_LAME_EXECUTABLE));
     QCOMPARE(Contents(root.filePath("lib/orvellis/help.html")), Contents(kHelpSource));
 
     QSettings entry(root.filePath("share/applications/orvellis.desktop"), QSettings::IniFormat);

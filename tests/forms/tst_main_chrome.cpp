@@ -7,7 +7,7 @@
 #include "forms/form_main.h"
 #include "forms/help_file.h"
 #include "forms/product_links.h"
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 #include "toolkit/application.h"
 #include "toolkit/shell.h"
