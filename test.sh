@@ -40,9 +40,9 @@ case "$sanitize" in
     ctest_args+=(-L threads) ;;
 esac
 
-# shellcheck source=tools/test-sound-server.sh
-source tools/test-sound-server.sh
-trap sound_server_stop EXIT
-sound_server_start
-
-ctest --test-dir "$builddir" --output-on-failure "${ctest_args[@]}" || { sound_server_report; exit 8; }
+# CTest starts the private sound server before the first test that needs it and stops it after
+# the last. On a failure, say whether it was still there then, with the end of its log.
+if ! ctest --test-dir "$builddir" --output-on-failure "${ctest_args[@]}"; then
+  for server in "$builddir"/test-sound/*/; do tools/test-sound-server.sh report "$server"; done
+  exit 8
+fi

@@ -22,7 +22,6 @@ class LevelMeterPulse : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through test.sh, which starts the test sound server");
     InstallAlsaSoundCard();
   }
 

@@ -47,7 +47,6 @@ class SettingOnServer : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through test.sh, which starts the test sound server");
     InstallAlsaSoundCard();
   }
 

@@ -33,7 +33,6 @@ class AlsaMixerService : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through test.sh, which starts the test sound server");
     InstallAlsaSoundCard();
     QVERIFY(!GetMixerDeviceNames().empty());
     QCOMPARE(GetMixerDeviceNames().front(), std::string("Default capture device"));
