@@ -21,11 +21,11 @@ tools/install-deps.sh
 
 builddir=build
 [ -n "$sanitize" ] && builddir=build-$sanitize
-cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLIS_SANITIZE="$sanitize" >/dev/null
+cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLIS_SANITIZE="$sanitize" -DORVELLIS_WERROR=ON >/dev/null
 cmake --build "$builddir"
 if [ -z "$sanitize" ]; then
   # run.sh's optimised build meets warnings the debug build does not (GCC's -O3 analyses).
-  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLIS_WERROR=ON >/dev/null
   cmake --build build-release --target orvellis
 fi
 
