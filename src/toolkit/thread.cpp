@@ -3,6 +3,12 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <future>
+#include <mutex>
+
+namespace {
+// Shared by every worker's hand-over; made before any worker starts.
+std::mutex handOver;
+}  // namespace
 
 class TThread::Worker : public QThread {
  public:
@@ -31,11 +37,14 @@ void TThread::Synchronize(const std::function<void()>& method) {
     method();
     return;
   }
-  // Waiting on our own promise rather than inside Qt keeps the hand-over visible to the thread
-  // sanitizer: what the GUI thread did happens before the worker goes on.
+  // Our own lock and promise around Qt's queued call keep the hand-over visible to the thread
+  // sanitizer, which does not see Qt's locks: what the worker made before it let go of the lock
+  // happens before the GUI thread runs the call, and what the call did before the worker goes on.
   std::promise<void> done;
   std::future<void> ran = done.get_future();
+  std::unique_lock handing(handOver);
   QMetaObject::invokeMethod(app, [&method, &done] {
+    { std::lock_guard taken(handOver); }  // only to see the worker let go: it waits on done
     try {
       method();
       done.set_value();
@@ -43,6 +52,7 @@ void TThread::Synchronize(const std::function<void()>& method) {
       done.set_exception(std::current_exception());
     }
   }, Qt::QueuedConnection);
+  handing.unlock();
   ran.get();
 }
 

@@ -36,7 +36,7 @@ struct Capture {
   void Stop() {
     runningMs += span.elapsed();
     player.StopRecord();
-    QTest::qWait(100);  // the buffers the stop handed back
+    QCoreApplication::sendPostedEvents();  // the buffers the stop handed back
   }
   double Seconds() const { return Run("soxi", {"-D", path}).toDouble(); }
   // The file holds what the card delivered while the capture ran, timed here rather than taken

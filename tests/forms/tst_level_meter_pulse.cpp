@@ -51,7 +51,7 @@ class LevelMeterPulse : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(MeterAfter(form, 50), 0, 5000);
 
     form.TbnStop->click();
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();  // the buffers the stop handed back
     QVERIFY(driver.messages.empty());
     FormMain = nullptr;
   }

@@ -248,7 +248,7 @@ class MainChrome : public QObject {
     QVERIFY(!QFileInfo::exists(page));
     form_->TbnHelp->click();
     QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(page)});
-    QTest::qWait(50);
+    QCoreApplication::processEvents();  // a message box would be on its way now
     QVERIFY(driver.messages.empty());
     QCOMPARE(driver.unansweredDialogs(), 0);
   }

@@ -1,3 +1,4 @@
+// ctest-labels: threads
 // Record, pause, resume, stop and play from the main window on the virtual sound card, the
 // display timers, and the Save and Remove commands.
 #include <QFileDialog>
