@@ -29,6 +29,9 @@ if [ -z "$sanitize" ]; then
   cmake --build build-release --target orvellis
 fi
 
+# The sanitizer runs take the PulseAudio server only: the PipeWire runs add no code of ours, and
+# its clients' libraries would need suppressions of their own.
+[ -n "$sanitize" ] && ctest_args+=(-LE pipewire)
 case "$sanitize" in
   address)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -111,8 +111,7 @@ class Program:
         self.processes = []
         # Whatever earlier tests did to the sound server, start from full volume and nothing muted.
         for command in (["set-sink-volume", "orvellis_null", "100%"], ["set-sink-mute", "orvellis_null", "0"],
-                        ["set-source-volume", "orvellis_null.monitor", "100%"],
-                        ["set-source-mute", "orvellis_null.monitor", "0"]):
+                        ["set-source-volume", "@DEFAULT_SOURCE@", "100%"], ["set-source-mute", "@DEFAULT_SOURCE@", "0"]):
             subprocess.run(["pactl"] + command, check=True)
 
     def start(self):

@@ -10,7 +10,7 @@
 #include "platform/alsa/alsa_sound_card.h"
 
 namespace {
-const QString kSource = "orvellis_null.monitor";
+const QString kSource = "@DEFAULT_SOURCE@";  // what ALSA's default device records
 
 // The server's volume of the source, per channel.
 QList<int> ServerVolume() {
