@@ -21,14 +21,17 @@ tools/install-deps.sh
 
 builddir=build
 [ -n "$sanitize" ] && builddir=build-$sanitize
-cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLIS_SANITIZE="$sanitize" >/dev/null
+cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLIS_SANITIZE="$sanitize" -DORVELLIS_WERROR=ON >/dev/null
 cmake --build "$builddir"
 if [ -z "$sanitize" ]; then
   # run.sh's optimised build meets warnings the debug build does not (GCC's -O3 analyses).
-  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLIS_WERROR=ON >/dev/null
   cmake --build build-release --target orvellis
 fi
 
+# The sanitizer runs take the PulseAudio server only: the PipeWire runs add no code of ours, and
+# its clients' libraries would need suppressions of their own.
+[ -n "$sanitize" ] && ctest_args+=(-LE pipewire)
 case "$sanitize" in
   address)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -40,9 +43,9 @@ case "$sanitize" in
     ctest_args+=(-L threads) ;;
 esac
 
-# shellcheck source=tools/test-sound-server.sh
-source tools/test-sound-server.sh
-trap sound_server_stop EXIT
-sound_server_start
-
-ctest --test-dir "$builddir" --output-on-failure "${ctest_args[@]}" || { sound_server_report; exit 8; }
+# CTest starts the private sound server before the first test that needs it and stops it after
+# the last. On a failure, say whether it was still there then, with the end of its log.
+if ! ctest --test-dir "$builddir" --output-on-failure "${ctest_args[@]}"; then
+  for server in "$builddir"/test-sound/*/; do tools/test-sound-server.sh report "$server"; done
+  exit 8
+fi

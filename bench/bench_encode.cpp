@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   const double direct = MedianSeconds(runs, [&] {
     QProcess lame;
     lame.setProcessChannelMode(QProcess::MergedChannels);
-    lame.start("/usr/bin/lame", words);
+    lame.start(ORVELLIS_LAME_EXECUTABLE, words);
     return lame.waitForFinished(-1) && lame.exitStatus() == QProcess::NormalExit && lame.exitCode() == 0;
   });
   const double job = MedianSeconds(runs, [&] { return EncodeToMp3(wav.toStdString(), mp3.toStdString(), options); });

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libasound2-dev libsndfile1-dev
   lame
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  pipewire wireplumber pipewire-pulse
   sox libsox-fmt-mp3 mpg123
   xvfb xauth xdotool x11-utils imagemagick
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0

@@ -20,7 +20,7 @@ mkdir -p "$out"
 work=$(mktemp -d /tmp/orvellis-shots.XXXXXX)
 # The program records into its own folder: run a copy, with its encoder link and help page.
 cp "$build/orvellis" "$work/"
-ln -s /usr/bin/lame "$work/lame"
+cp -P "$build/lame" "$work/lame"  # the link to the encoder the build found
 cp resources/help.html "$work/"
 
 # shellcheck source=tools/test-sound-server.sh

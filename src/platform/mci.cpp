@@ -1,19 +1,17 @@
 #include "platform/mci.h"
 
-#include <atomic>
+#include "platform/installed_driver.h"
 
 namespace {
-std::atomic<MciDriver*> installed{nullptr};
+InstalledDriver<MciDriver> installed;
 }
 
-void InstallMciDriver(MciDriver* driver) { installed = driver; }
+void InstallMciDriver(MciDriver* driver) { installed.Install(driver); }
 
 MCIERROR mciSendCommandA(MCIDEVICEID device, UINT command, DWORD_PTR flags, DWORD_PTR params) {
-  MciDriver* driver = installed;
-  return driver ? driver->SendCommand(device, command, flags, params) : MCIERR_CANNOT_LOAD_DRIVER;
+  return installed.Call(MCIERR_CANNOT_LOAD_DRIVER, &MciDriver::SendCommand, device, command, flags, params);
 }
 
 BOOL mciGetErrorStringA(MCIERROR error, char* text, UINT size) {
-  MciDriver* driver = installed;
-  return driver ? driver->GetErrorString(error, text, size) : 0;
+  return installed.Call(0, &MciDriver::GetErrorString, error, text, size);
 }

@@ -1,36 +1,26 @@
 #include "platform/mixer.h"
 
-#include <atomic>
+#include "platform/installed_driver.h"
 
 namespace {
-std::atomic<MixerDriver*> installed{nullptr};
+InstalledDriver<MixerDriver> installed;
 }
 
-void InstallMixerDriver(MixerDriver* driver) { installed = driver; }
+void InstallMixerDriver(MixerDriver* driver) { installed.Install(driver); }
 
-UINT mixerGetNumDevs() {
-  MixerDriver* driver = installed;
-  return driver ? driver->GetNumDevs() : 0;
-}
-
-#define ORVELLIS_FORWARD(call)           \
-  MixerDriver* driver = installed;       \
-  if (!driver) return MMSYSERR_NODRIVER; \
-  return driver->call
-
+UINT mixerGetNumDevs() { return installed.Call(0, &MixerDriver::GetNumDevs); }
 MMRESULT mixerGetDevCapsA(UINT mixerId, MIXERCAPSA* caps, UINT size) {
-  ORVELLIS_FORWARD(GetDevCaps(mixerId, caps, size));
+  return installed.Call(MMSYSERR_NODRIVER, &MixerDriver::GetDevCaps, mixerId, caps, size);
 }
 MMRESULT mixerGetLineInfoA(UINT mixerId, MIXERLINEA* line, DWORD flags) {
-  ORVELLIS_FORWARD(GetLineInfo(mixerId, line, flags));
+  return installed.Call(MMSYSERR_NODRIVER, &MixerDriver::GetLineInfo, mixerId, line, flags);
 }
 MMRESULT mixerGetLineControlsA(UINT mixerId, MIXERLINECONTROLSA* controls, DWORD flags) {
-  ORVELLIS_FORWARD(GetLineControls(mixerId, controls, flags));
+  return installed.Call(MMSYSERR_NODRIVER, &MixerDriver::GetLineControls, mixerId, controls, flags);
 }
 MMRESULT mixerGetControlDetailsA(UINT mixerId, MIXERCONTROLDETAILS* details, DWORD flags) {
-  ORVELLIS_FORWARD(GetControlDetails(mixerId, details, flags));
+  return installed.Call(MMSYSERR_NODRIVER, &MixerDriver::GetControlDetails, mixerId, details, flags);
 }
 MMRESULT mixerSetControlDetails(UINT mixerId, MIXERCONTROLDETAILS* details, DWORD flags) {
-  ORVELLIS_FORWARD(SetControlDetails(mixerId, details, flags));
+  return installed.Call(MMSYSERR_NODRIVER, &MixerDriver::SetControlDetails, mixerId, details, flags);
 }
-#undef ORVELLIS_FORWARD

@@ -1,47 +1,37 @@
 #include "platform/wavein.h"
 
-#include <atomic>
+#include "platform/installed_driver.h"
 
 namespace {
-std::atomic<WaveInDriver*> installed{nullptr};
+InstalledDriver<WaveInDriver> installed;
 }
 
-void InstallWaveInDriver(WaveInDriver* driver) { installed = driver; }
+void InstallWaveInDriver(WaveInDriver* driver) { installed.Install(driver); }
 
-UINT waveInGetNumDevs() {
-  WaveInDriver* driver = installed;
-  return driver ? driver->GetNumDevs() : 0;
-}
-
-#define ORVELLIS_FORWARD(call)             \
-  WaveInDriver* driver = installed;        \
-  if (!driver) return MMSYSERR_NODRIVER;   \
-  return driver->call
-
+UINT waveInGetNumDevs() { return installed.Call(0, &WaveInDriver::GetNumDevs); }
 MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA* caps, UINT size) {
-  ORVELLIS_FORWARD(GetDevCaps(deviceId, caps, size));
+  return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::GetDevCaps, deviceId, caps, size);
 }
 MMRESULT waveInOpen(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD flags) {
-  ORVELLIS_FORWARD(Open(handle, deviceId, format, callback, instance, flags));
+  return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::Open, handle, deviceId, format, callback, instance, flags);
 }
 MMRESULT waveInPrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) {
-  ORVELLIS_FORWARD(PrepareHeader(handle, header, size));
+  return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::PrepareHeader, handle, header, size);
 }
 MMRESULT waveInUnprepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) {
-  ORVELLIS_FORWARD(UnprepareHeader(handle, header, size));
+  return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::UnprepareHeader, handle, header, size);
 }
 MMRESULT waveInAddBuffer(HWAVEIN handle, WAVEHDR* header, UINT size) {
-  ORVELLIS_FORWARD(AddBuffer(handle, header, size));
+  return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::AddBuffer, handle, header, size);
 }
-MMRESULT waveInStart(HWAVEIN handle) { ORVELLIS_FORWARD(Start(handle)); }
-MMRESULT waveInStop(HWAVEIN handle) { ORVELLIS_FORWARD(Stop(handle)); }
-MMRESULT waveInReset(HWAVEIN handle) { ORVELLIS_FORWARD(Reset(handle)); }
-MMRESULT waveInClose(HWAVEIN handle) { ORVELLIS_FORWARD(Close(handle)); }
+MMRESULT waveInStart(HWAVEIN handle) { return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::Start, handle); }
+MMRESULT waveInStop(HWAVEIN handle) { return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::Stop, handle); }
+MMRESULT waveInReset(HWAVEIN handle) { return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::Reset, handle); }
+MMRESULT waveInClose(HWAVEIN handle) { return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::Close, handle); }
 MMRESULT waveInGetPosition(HWAVEIN handle, MMTIME* time, UINT size) {
-  ORVELLIS_FORWARD(GetPosition(handle, time, size));
+  return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::GetPosition, handle, time, size);
 }
 MMRESULT waveInGetErrorTextA(MMRESULT error, char* text, UINT size) {
-  ORVELLIS_FORWARD(GetErrorText(error, text, size));
+  return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::GetErrorText, error, text, size);
 }
-#undef ORVELLIS_FORWARD

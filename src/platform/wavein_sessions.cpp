@@ -42,7 +42,6 @@ MMRESULT WaveInSessions::Open(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX
                               DWORD_PTR, DWORD flags) {
   if (!handle || !format) return MMSYSERR_INVALPARAM;
   *handle = nullptr;
-  if (const MMRESULT refused = Refuse(Call::Open)) return refused;
   if (flags & ~CALLBACK_WINDOW) return MMSYSERR_INVALFLAG;
   const UINT device = deviceId == WAVE_MAPPER ? 0 : deviceId;
   if (device >= GetNumDevs()) return MMSYSERR_BADDEVICEID;
@@ -62,7 +61,6 @@ MMRESULT WaveInSessions::Open(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX
 }
 
 MMRESULT WaveInSessions::PrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) {
-  if (const MMRESULT refused = Refuse(Call::Prepare)) return refused;
   std::lock_guard lock(mutex_);
   if (!Find(handle)) return MMSYSERR_INVALHANDLE;
   if (!header || size < sizeof(WAVEHDR) || !header->lpData) return MMSYSERR_INVALPARAM;
@@ -71,7 +69,6 @@ MMRESULT WaveInSessions::PrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT siz
 }
 
 MMRESULT WaveInSessions::UnprepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) {
-  if (const MMRESULT refused = Refuse(Call::Unprepare)) return refused;
   std::lock_guard lock(mutex_);
   if (!Find(handle)) return MMSYSERR_INVALHANDLE;
   if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
@@ -81,7 +78,6 @@ MMRESULT WaveInSessions::UnprepareHeader(HWAVEIN handle, WAVEHDR* header, UINT s
 }
 
 MMRESULT WaveInSessions::AddBuffer(HWAVEIN handle, WAVEHDR* header, UINT size) {
-  if (const MMRESULT refused = Refuse(Call::Add)) return refused;
   std::lock_guard lock(mutex_);
   Session* session = Find(handle);
   if (!session) return MMSYSERR_INVALHANDLE;
@@ -92,14 +88,12 @@ MMRESULT WaveInSessions::AddBuffer(HWAVEIN handle, WAVEHDR* header, UINT size) {
 }
 
 MMRESULT WaveInSessions::Start(HWAVEIN handle) {
-  if (const MMRESULT refused = Refuse(Call::Start)) return refused;
   std::lock_guard lock(mutex_);
   Session* session = Find(handle);
   return session ? session->stream->Start() : MMSYSERR_INVALHANDLE;
 }
 
 MMRESULT WaveInSessions::Stop(HWAVEIN handle) {
-  if (const MMRESULT refused = Refuse(Call::Stop)) return refused;
   std::lock_guard lock(mutex_);
   Session* session = Find(handle);
   if (!session) return MMSYSERR_INVALHANDLE;
@@ -109,7 +103,6 @@ MMRESULT WaveInSessions::Stop(HWAVEIN handle) {
 }
 
 MMRESULT WaveInSessions::Reset(HWAVEIN handle) {
-  if (const MMRESULT refused = Refuse(Call::Reset)) return refused;
   std::lock_guard lock(mutex_);
   Session* session = Find(handle);
   if (!session) return MMSYSERR_INVALHANDLE;
@@ -119,7 +112,6 @@ MMRESULT WaveInSessions::Reset(HWAVEIN handle) {
 }
 
 MMRESULT WaveInSessions::Close(HWAVEIN handle) {
-  if (const MMRESULT refused = Refuse(Call::Close)) return refused;
   std::lock_guard lock(mutex_);
   Session* session = Find(handle);
   if (!session) return MMSYSERR_INVALHANDLE;
@@ -129,7 +121,6 @@ MMRESULT WaveInSessions::Close(HWAVEIN handle) {
 }
 
 MMRESULT WaveInSessions::GetPosition(HWAVEIN handle, MMTIME* time, UINT size) {
-  if (const MMRESULT refused = Refuse(Call::Position)) return refused;
   std::lock_guard lock(mutex_);
   Session* session = Find(handle);
   if (!session) return MMSYSERR_INVALHANDLE;

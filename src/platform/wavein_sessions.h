@@ -40,9 +40,6 @@ class WaveInSessions : public WaveInDriver {
  protected:
   ~WaveInSessions() override;
 
-  // A driver may refuse a call before it is carried out (the virtual card does, for tests).
-  enum class Call { Open, Prepare, Unprepare, Add, Start, Stop, Reset, Close, Position };
-  virtual MMRESULT Refuse(Call) { return MMSYSERR_NOERROR; }
   // Samples that arrive while no buffer is queued are kept for this long before any is dropped.
   static constexpr int kBacklogSeconds = 60;
 

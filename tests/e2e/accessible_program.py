@@ -149,12 +149,11 @@ class Program:
         self.folder = os.path.join(self.work, "program")
         os.makedirs(self.folder)
         shutil.copy2(os.path.join(build, "orvellis"), self.folder)
-        os.symlink("/usr/bin/lame", os.path.join(self.folder, "lame"))
+        os.symlink(os.readlink(os.path.join(build, "lame")), os.path.join(self.folder, "lame"))
         self.processes = []
         # Whatever earlier tests did to the sound server, start from full volume and nothing muted.
         for command in (["set-sink-volume", "orvellis_null", "100%"], ["set-sink-mute", "orvellis_null", "0"],
-                        ["set-source-volume", "orvellis_null.monitor", "100%"],
-                        ["set-source-mute", "orvellis_null.monitor", "0"]):
+                        ["set-source-volume", "@DEFAULT_SOURCE@", "100%"], ["set-source-mute", "@DEFAULT_SOURCE@", "0"]):
             subprocess.run(["pactl"] + command, check=True)
 
     def start(self):

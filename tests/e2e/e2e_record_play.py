@@ -2,8 +2,10 @@
 """The real orvellis program, driven through its accessibility interface as a screen-reader user
 would drive it, with the test sound server as its sound card and nothing faked: Record for three
 seconds of a tone played into the sink, Stop, check the listed row and the WAV file, Play it back
-and hear the same tone at the sink, and see the window return to Ready by itself."""
+and hear the same tone at the sink, and see the window return to Ready by itself when the
+recording has had its time to play."""
 import os
+import subprocess
 import sys
 import time
 import wave
@@ -21,7 +23,9 @@ def main():
         program, app = orvellis.start()
 
         player = orvellis.run(["paplay", "-d", "orvellis_null", tone])
-        time.sleep(1.0)
+        wait_for("the tone playing into the sink",
+                 lambda: subprocess.run(["pactl", "list", "short", "sink-inputs"], capture_output=True,
+                                        text=True, check=True).stdout.strip())
         press(app, "Record")
         wait_for("Recording", lambda: "Recording" in labels(app))
         time.sleep(3.0)
@@ -48,16 +52,21 @@ def main():
 
         # Play it back while listening at the sink's monitor.
         monitor = os.path.join(orvellis.work, "monitor.wav")
-        listener = orvellis.run(["parecord", "-d", "orvellis_null.monitor", "--file-format=wav", "--rate=44100",
-                                 "--channels=2", "--format=s16le", monitor])
+        listener = orvellis.run(["parecord", "-d", "orvellis_null.monitor", "--latency-msec=20", "--file-format=wav",
+                                 "--rate=44100", "--channels=2", "--format=s16le", monitor])
         # Play only once the listener is really hearing the sink.
         wait_for("the sink's monitor to be recorded",
                  lambda: os.path.exists(monitor) and os.path.getsize(monitor) > 44 + 44100 * 4 // 5)
         find_list(app).queryTable().addRowSelection(0)
         press(app, "Play")
         wait_for("Playing", lambda: "Playing" in labels(app))
+        started = time.monotonic()
         wait_for("Ready at the end of the play", lambda: "Ready" in labels(app), timeout=15)
-        time.sleep(0.3)
+        played = time.monotonic() - started
+        assert seconds - 0.5 < played < seconds + 1.0, "the play of %.2f s ended after %.2f s" % (seconds, played)
+        heard_at_end = os.path.getsize(monitor)
+        wait_for("the sink's monitor to be recorded past the end of the play",
+                 lambda: os.path.getsize(monitor) > heard_at_end + 44100 * 4 // 2)
         listener.terminate()
         listener.wait(timeout=10)
         heard_samples, heard_rate = mono_samples(monitor)

@@ -49,7 +49,7 @@ struct Recording {
   void Stop() {
     ranMs = clock.elapsed();
     player.StopRecord();
-    QTest::qWait(100);  // the buffers the stop handed back
+    QCoreApplication::sendPostedEvents();  // the buffers the stop handed back
   }
   // The runs of numbered frames in the file, when its size and header agree with the recording.
   std::vector<Run> FileRuns() const {

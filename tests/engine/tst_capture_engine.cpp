@@ -12,7 +12,7 @@
 #include "core/wav_header.h"
 #include "engine/wave_file.h"
 #include "engine_window.h"
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "engine/mixer_access.h"
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 
 using Call = VirtualMixer::Call;
 using Input = VirtualMixer::Input;

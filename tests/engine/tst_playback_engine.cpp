@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "engine_window.h"
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 
 namespace {

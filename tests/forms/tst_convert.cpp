@@ -8,7 +8,7 @@
 #include "forms/form_main.h"
 #include "forms/process_form.h"
 #include "forms/track_list_row.h"
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "forms/form_main.h"
 #include "forms/help_file.h"
 #include "forms/product_links.h"
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 #include "toolkit/application.h"
 #include "toolkit/shell.h"
@@ -248,7 +248,7 @@ class MainChrome : public QObject {
     QVERIFY(!QFileInfo::exists(page));
     form_->TbnHelp->click();
     QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(page)});
-    QTest::qWait(50);
+    QCoreApplication::processEvents();  // a message box would be on its way now
     QVERIFY(driver.messages.empty());
     QCOMPARE(driver.unansweredDialogs(), 0);
   }

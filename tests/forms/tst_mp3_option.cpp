@@ -6,7 +6,7 @@
 
 #include "forms/form_main.h"
 #include "forms/form_mp3_option.h"
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "core/format_catalogue.h"
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 #include "support/settings_forms.h"
 

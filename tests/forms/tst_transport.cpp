@@ -1,3 +1,4 @@
+// ctest-labels: threads
 // Record, pause, resume, stop and play from the main window on the virtual sound card, the
 // display timers, and the Save and Remove commands.
 #include <QFileDialog>
@@ -8,7 +9,7 @@
 #include "core/size_text.h"
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 
 namespace {

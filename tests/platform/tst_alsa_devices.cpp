@@ -11,7 +11,6 @@ class AlsaDevices : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through test.sh, which starts the test sound server");
     InstallAlsaSoundCard();
   }
 

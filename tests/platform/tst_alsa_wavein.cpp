@@ -47,12 +47,9 @@ class AlsaWaveInTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through test.sh, which starts the test sound server");
-    shortBlocks_ = std::make_unique<ShortSinkBlocks>();
     waveIn_ = std::make_unique<AlsaWaveIn>(DetectCaptureDevices());
     QVERIFY(waveIn_->GetNumDevs() >= 1);
   }
-  void cleanupTestCase() { shortBlocks_.reset(); }
 
   // Stop hands back the partly filled buffer with its bytes and keeps the empty ones; the
   // position holds; reset hands back the rest empty and starts the position again; a closed
@@ -74,7 +71,7 @@ class AlsaWaveInTest : public QObject {
     QTest::qWait(400);
     const qint64 ranMs = clock.elapsed();
     QCOMPARE(waveIn_->Stop(handle), MMSYSERR_NOERROR);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();  // the buffer the stop handed back
     QVERIFY2(ranMs < 900, "the machine stalled for longer than the first buffer lasts");
     QCOMPARE(window.returned.size(), size_t(1));
     WAVEHDR* partly = window.returned[0];
@@ -93,7 +90,7 @@ class AlsaWaveInTest : public QObject {
     QCOMPARE(waveIn_->UnprepareHeader(handle, &buffers[1]->header, sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
 
     QCOMPARE(waveIn_->Reset(handle), MMSYSERR_NOERROR);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();  // the buffers the reset handed back
     QCOMPARE(window.returned, (std::vector<WAVEHDR*>{&buffers[0]->header, &buffers[1]->header, &buffers[2]->header}));
     QCOMPARE(buffers[1]->header.dwBytesRecorded, DWORD(0));
     QCOMPARE(buffers[2]->header.dwBytesRecorded, DWORD(0));
@@ -152,7 +149,6 @@ class AlsaWaveInTest : public QObject {
   }
 
  private:
-  std::unique_ptr<ShortSinkBlocks> shortBlocks_;
   std::unique_ptr<AlsaWaveIn> waveIn_;
 };
 

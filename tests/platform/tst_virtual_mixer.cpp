@@ -3,7 +3,7 @@
 #include <QtTest>
 #include <cstring>
 
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 
 namespace {
 // Mixer 1 of the card: inputs Mic (stereo, 0..100) and Line In (mono, without a fader).

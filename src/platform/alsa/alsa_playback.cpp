@@ -64,6 +64,7 @@ bool AlsaPlayback::OpenDevice() {
     snd_pcm_close(pcm_);
     pcm_ = nullptr;
   }
+  deviceRate_ = rate;
   return configured;
 }
 
@@ -91,6 +92,7 @@ MCIERROR AlsaPlayback::Pause() {
   sf_seek(file_, heard, SEEK_SET);
   runStart_ = heard;
   runWritten_ = chunkFrames_ = chunkWritten_ = 0;
+  endDue_.reset();
   state_ = State::Paused;
   return 0;
 }
@@ -165,8 +167,15 @@ bool AlsaPlayback::Feed() {
   }
 }
 
+// Called once the whole file is written. Some routes never let the device's delay reach 0 (ALSA's
+// pulse plugin into pipewire-pulse stays RUNNING with the sink's latency as its delay), so the
+// play also ends when what the device held at the first call has had its time to play.
 bool AlsaPlayback::Drained() {
   if (snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) return true;
   snd_pcm_sframes_t held = 0;
-  return snd_pcm_delay(pcm_, &held) < 0 || held <= 0;
+  if (snd_pcm_delay(pcm_, &held) < 0 || held <= 0) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (!endDue_)
+    endDue_ = now + std::chrono::microseconds(held * 1000000 / deviceRate_ + kPeriodMicroseconds);
+  return now >= *endDue_;
 }

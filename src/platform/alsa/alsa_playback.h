@@ -2,9 +2,11 @@
 #include <alsa/asoundlib.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +44,9 @@ class AlsaPlayback final : public MciMedia {
   sf_count_t chunkWritten_ = 0;  // of those, frames written to the device
   sf_count_t runStart_ = 0;      // file frame at which the device's current run began
   sf_count_t runWritten_ = 0;    // frames written to the device since then
+  unsigned deviceRate_ = 0;      // the device's frames per second
+  // Once the whole file is written: when what the device held then has had its time to play.
+  std::optional<std::chrono::steady_clock::time_point> endDue_;
 
   std::mutex mutex_;  // guards everything above and below
   std::condition_variable wake_;

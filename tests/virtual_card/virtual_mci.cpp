@@ -1,4 +1,4 @@
-#include "platform/virtual/virtual_mci.h"
+#include "virtual_card/virtual_mci.h"
 
 #include <algorithm>
 

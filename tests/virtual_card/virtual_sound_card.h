@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "platform/virtual/virtual_mci.h"
-#include "platform/virtual/virtual_mixer.h"
-#include "platform/virtual/virtual_wavein.h"
+#include "virtual_card/virtual_mci.h"
+#include "virtual_card/virtual_mixer.h"
+#include "virtual_card/virtual_wavein.h"
 
 // A scriptable sound card for tests. While it lives, its drivers are the installed ones.
 class VirtualSoundCard {

@@ -1,4 +1,4 @@
-#include "platform/virtual/virtual_mixer.h"
+#include "virtual_card/virtual_mixer.h"
 
 #include <cstring>
 

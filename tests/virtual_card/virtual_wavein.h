@@ -23,7 +23,7 @@ class VirtualWaveIn final : public WaveInSessions {
   };
   std::vector<Device> devices;
 
-  using WaveInSessions::Call;
+  enum class Call { Open, Prepare, Unprepare, Add, Start, Stop, Reset, Close, Position };
   // After `after` more successes, every call of this kind fails with code; NOERROR clears it.
   void Fail(Call call, MMRESULT code, int after = 0);
   // 0: the position is given in the unit asked for; else always in this unit (TIME_MS, ...).
@@ -37,12 +37,21 @@ class VirtualWaveIn final : public WaveInSessions {
 
   UINT GetNumDevs() override;
   MMRESULT GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) override;
+  // Each call is refused first when a failure is set for it, else carried out as the product's.
+  MMRESULT Open(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                DWORD_PTR instance, DWORD flags) override;
+  MMRESULT PrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) override;
+  MMRESULT UnprepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) override;
+  MMRESULT AddBuffer(HWAVEIN handle, WAVEHDR* header, UINT size) override;
+  MMRESULT Start(HWAVEIN handle) override;
+  MMRESULT Stop(HWAVEIN handle) override;
+  MMRESULT Reset(HWAVEIN handle) override;
+  MMRESULT Close(HWAVEIN handle) override;
   MMRESULT GetPosition(HWAVEIN handle, MMTIME* time, UINT size) override;
 
  protected:
   MMRESULT OpenStream(UINT device, const WAVEFORMATEX& format, CaptureQueue& queue,
                       std::unique_ptr<CaptureStream>& stream) override;
-  MMRESULT Refuse(Call call) override;
 
  private:
   class Stream;
@@ -50,6 +59,10 @@ class VirtualWaveIn final : public WaveInSessions {
     MMRESULT code;
     int successesLeft;
   };
+
+  // The code this call fails with now (counting down the successes before a failure), or NOERROR.
+  MMRESULT Refuse(Call call);
+  MMRESULT RefuseOr(Call call, const std::function<MMRESULT()>& carryOut);
 
   std::map<Call, Failure> failures_;
 };

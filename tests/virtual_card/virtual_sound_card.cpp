@@ -1,4 +1,4 @@
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 
 VirtualSoundCard::VirtualSoundCard() {
   InstallWaveInDriver(&waveIn);

@@ -1,4 +1,4 @@
-#include "platform/virtual/virtual_wavein.h"
+#include "virtual_card/virtual_wavein.h"
 
 #include <cstring>
 
@@ -75,6 +75,11 @@ MMRESULT VirtualWaveIn::Refuse(Call call) {
   return found->second.code;
 }
 
+MMRESULT VirtualWaveIn::RefuseOr(Call call, const std::function<MMRESULT()>& carryOut) {
+  const MMRESULT refused = Refuse(call);
+  return refused ? refused : carryOut();
+}
+
 void VirtualWaveIn::Advance(int ms) {
   ForEachStream([ms](CaptureStream& stream) { static_cast<Stream&>(stream).Advance(ms); });
 }
@@ -89,7 +94,42 @@ MMRESULT VirtualWaveIn::OpenStream(UINT device, const WAVEFORMATEX& format, Capt
   return MMSYSERR_NOERROR;
 }
 
+MMRESULT VirtualWaveIn::Open(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                             DWORD_PTR instance, DWORD flags) {
+  if (handle && format) {
+    if (const MMRESULT refused = Refuse(Call::Open)) {
+      *handle = nullptr;
+      return refused;
+    }
+  }
+  return WaveInSessions::Open(handle, deviceId, format, callback, instance, flags);
+}
+
+MMRESULT VirtualWaveIn::PrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) {
+  return RefuseOr(Call::Prepare, [&] { return WaveInSessions::PrepareHeader(handle, header, size); });
+}
+MMRESULT VirtualWaveIn::UnprepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) {
+  return RefuseOr(Call::Unprepare, [&] { return WaveInSessions::UnprepareHeader(handle, header, size); });
+}
+MMRESULT VirtualWaveIn::AddBuffer(HWAVEIN handle, WAVEHDR* header, UINT size) {
+  return RefuseOr(Call::Add, [&] { return WaveInSessions::AddBuffer(handle, header, size); });
+}
+MMRESULT VirtualWaveIn::Start(HWAVEIN handle) {
+  return RefuseOr(Call::Start, [&] { return WaveInSessions::Start(handle); });
+}
+MMRESULT VirtualWaveIn::Stop(HWAVEIN handle) {
+  return RefuseOr(Call::Stop, [&] { return WaveInSessions::Stop(handle); });
+}
+MMRESULT VirtualWaveIn::Reset(HWAVEIN handle) {
+  return RefuseOr(Call::Reset, [&] { return WaveInSessions::Reset(handle); });
+}
+MMRESULT VirtualWaveIn::Close(HWAVEIN handle) {
+  return RefuseOr(Call::Close, [&] { return WaveInSessions::Close(handle); });
+}
+
 MMRESULT VirtualWaveIn::GetPosition(HWAVEIN handle, MMTIME* time, UINT size) {
-  if (time && positionType) time->wType = positionType;
-  return WaveInSessions::GetPosition(handle, time, size);
+  return RefuseOr(Call::Position, [&] {
+    if (time && positionType) time->wType = positionType;
+    return WaveInSessions::GetPosition(handle, time, size);
+  });
 }
