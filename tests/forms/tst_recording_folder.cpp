@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "forms/recording_folder.h"
-#include "platform/virtual/virtual_sound_card.h"
+#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 #include "support/settings_forms.h"
 
