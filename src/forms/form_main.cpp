@@ -26,7 +26,6 @@ TFormMain::TFormMain() {
   FDefaultDir.clear();
   FLameOptions.clear();
   FTrackNo = 0;
-  FState = tsIdle;
   FPlayer = new TMyMediaPlayer(Handle());
 }
 
@@ -137,20 +136,28 @@ void TFormMain::ConnectHandlers() {
 }
 
 void TFormMain::FormCreate(QObject*) {
-  // 1
-  TbnPause->setEnabled(false);
-  TbnStop->setEnabled(false);
-  // 2, 3
-  LblTrack->setText("New Track");
-  LblTime->setText("00:00:00");
-  LblStatus->setText("Ready");
-  LblRun->setVisible(false);
-  // 4: the list's columns hold a row's number, duration, file name and folder
+  // The list's columns hold a row's number, duration, file name and folder.
   LvwSoundFile->setSelectionBehavior(QAbstractItemView::SelectRows);
   LvwSoundFile->setColumnCount(4);
   const int widths[] = {20, 60, 100, 190};
   for (int column = 0; column < 4; ++column) LvwSoundFile->setColumnWidth(column, widths[column]);
-  // 5
+  SetHints();
+  LblWeb->setText("Home Page");
+  LblMail->setText("Supprot Mail");
+  LblWeb->setToolTip(kHomePageUrl);
+  LblMail->setToolTip(kSupportMailAddress);
+  for (QLabel* link : {LblWeb, LblMail}) link->adjustSize();  // links are as wide as their texts
+  FMp3BitRate = 128;
+  FMp3Mode = 1;
+  FMp3Optimization = 2;
+  FLameOptions = BuildLameOptions(128, 1, 2);
+  ChooseSoundDevice();
+  FConvertToMp3 = false;
+  FDefaultDir = ExtractFilePath(Application->ExeName());  // new recordings go beside the program
+  SetState(tsIdle);
+}
+
+void TFormMain::SetHints() {
   TbnRecord->SetHint("Record");
   TbnPause->SetHint("Pause");
   TbnStop->SetHint("Stop");
@@ -165,20 +172,11 @@ void TFormMain::FormCreate(QObject*) {
   TbnExit->SetHint("Exit");
   TbnAbout->SetHint("About Orvellis");
   TbnHelp->SetHint("Help");
-  // 6
-  LblWeb->setText("Home Page");
-  LblMail->setText("Supprot Mail");
-  LblWeb->setToolTip(kHomePageUrl);
-  LblMail->setToolTip(kSupportMailAddress);
-  for (QLabel* link : {LblWeb, LblMail}) link->adjustSize();  // links are as wide as their texts
-  // 7
-  ProgressBarVol->setVisible(false);
-  // 8
-  FMp3BitRate = 128;
-  FMp3Mode = 1;
-  FMp3Optimization = 2;
-  FLameOptions = BuildLameOptions(128, 1, 2);
-  // 9: a mixer device is taken as the presence of a sound card
+}
+
+// Device 0 when there is a sound card (a mixer device is taken as its presence), recording in
+// the best format it offers; else a notice, and no device for the life of the program.
+void TFormMain::ChooseSoundDevice() {
   if (mixerGetNumDevs() >= 1) {
     FDeviceId = 0;
   } else {
@@ -187,26 +185,19 @@ void TFormMain::FormCreate(QObject*) {
         "Orvellis", MB_OK);
     FDeviceId = -1;
   }
-  // 10
-  if (FDeviceId < 0) {
+  if (!HasSoundDevice()) {
     FChannels = FBitsPerSample = FSampleRate = 0;
     LblChannels->setText("");
     LblSampleBit->setText("");
     LblSampleRate->setText("");
-    TbnRecord->setEnabled(false);
-    TbnPlay->setEnabled(false);
-  } else {
-    WAVEINCAPSA caps{};
-    // A device whose capabilities cannot be read offers no format of its own: the default applies.
-    if (waveInGetDevCapsA(static_cast<UINT>(FDeviceId), &caps, sizeof caps) != MMSYSERR_NOERROR) caps.dwFormats = 0;
-    FFormatFlag = BestFormatFlag(caps.dwFormats);
-    DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
-    ShowFormatLabels();
+    return;
   }
-  // 11, 12, 13
-  FConvertToMp3 = false;
-  FDefaultDir = ExtractFilePath(Application->ExeName());
-  LblSize->setText("");
+  WAVEINCAPSA caps{};
+  // A device whose capabilities cannot be read offers no format of its own: the default applies.
+  if (waveInGetDevCapsA(static_cast<UINT>(FDeviceId), &caps, sizeof caps) != MMSYSERR_NOERROR) caps.dwFormats = 0;
+  FFormatFlag = BestFormatFlag(caps.dwFormats);
+  DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
+  ShowFormatLabels();
 }
 
 void TFormMain::ShowFormatLabels() {

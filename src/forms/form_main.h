@@ -91,7 +91,7 @@ class TFormMain : public TForm {
   void OnWimData(TMessage& message);
   void OnMciNotify(TMessage& message);
 
-  // State, public so that the dialogs reach it through FormMain as they always have
+  // State, public: the dialogs read and write it through FormMain
   int32_t FTrackNo = 0;
   TransportState FState = tsIdle;
   TMyMediaPlayer* FPlayer = nullptr;
@@ -114,6 +114,8 @@ class TFormMain : public TForm {
  private:
   void BuildLayout();
   void ConnectHandlers();
+  void SetHints();
+  void ChooseSoundDevice();
 
   // Look and chrome
   void PaintSkin();
@@ -124,10 +126,11 @@ class TFormMain : public TForm {
   void ShowFormatLabels();
 
   // Transport
-  void StartDisplayTimers();
+  // The only writer of FState: sets it and everything the window shows for it.
+  void SetState(TransportState state);
+  // Without a sound card nothing can be recorded or played, in any state.
+  bool HasSoundDevice() const { return FDeviceId >= 0; }
   void StopDisplayTimers();
-  void SetTransportButtons(bool busy);
-  void ResetDisplay();
   // Ends a running capture with its final header, or a running playback, before the window goes.
   void FinishRunningMedia();
 };

@@ -1,6 +1,7 @@
 // Record, pause/resume, stop and play, the two device messages, and the display timers.
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <iterator>
 
 #include "core/format_time.h"
 #include "core/paths.h"
@@ -11,21 +12,60 @@
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 
-void TFormMain::StartDisplayTimers() {
-  TimerMedia->start();
-  TimerProgressBar->start();
+namespace {
+// What the window shows in one transport state.
+struct StateDisplay {
+  const char* status;
+  const char* pauseHint;
+  bool busy;  // Pause and Stop usable; Record and Play not
+  bool meterShown;
+  const char* track;
+  bool formatShown;  // the three labels of the recording format
+  bool timersRunning;
+};
+
+// In the order of TransportState.
+constexpr StateDisplay kDisplays[] = {
+    // status        pause hint  busy   meter  track        format timers
+    {"Ready",         "Pause",  false, false, "New Track", true,  false},  // tsIdle
+    {"Playing",       "Pause",  true,  false, "Track",     false, true},   // tsPlaying
+    {"Recording",     "Pause",  true,  true,  "New Track", true,  true},   // tsRecording
+    {"Play Paused",   "Resume", true,  false, "Track",     false, false},  // tsPlayPaused
+    {"Record Paused", "Resume", true,  true,  "New Track", true,  false},  // tsRecordPaused
+};
+static_assert(std::size(kDisplays) == tsRecordPaused + 1);
+}  // namespace
+
+void TFormMain::SetState(TransportState state) {
+  FState = state;
+  const StateDisplay& display = kDisplays[state];
+  if (display.timersRunning) {
+    TimerMedia->start();
+    TimerProgressBar->start();
+  } else {
+    StopDisplayTimers();
+  }
+  LblStatus->setText(display.status);
+  TbnPause->SetHint(display.pauseHint);
+  TbnRecord->setEnabled(!display.busy && HasSoundDevice());
+  TbnPlay->setEnabled(!display.busy && HasSoundDevice());
+  TbnPause->setEnabled(display.busy);
+  TbnStop->setEnabled(display.busy);
+  LblTrack->setText(display.track);
+  for (QLabel* label : {LblChannels, LblSampleBit, LblSampleRate}) label->setVisible(display.formatShown);
+  ProgressBarVol->setVisible(display.meterShown);
+  // Hidden at every change; the media timer makes it blink while something runs.
+  LblRun->setVisible(false);
+  if (state == tsIdle) {
+    LblTime->setText("00:00:00");
+    LblSize->setText("");
+    ProgressBarVol->setValue(0);
+  }
 }
 
 void TFormMain::StopDisplayTimers() {
   TimerMedia->stop();
   TimerProgressBar->stop();
-}
-
-void TFormMain::SetTransportButtons(bool busy) {
-  TbnRecord->setEnabled(!busy);
-  TbnPlay->setEnabled(!busy);
-  TbnPause->setEnabled(busy);
-  TbnStop->setEnabled(busy);
 }
 
 void TFormMain::TbnRecordClick(QObject*) {
@@ -43,51 +83,34 @@ void TFormMain::TbnRecordClick(QObject*) {
     return;
   }
   ProgressBarVol->setRange(0, FBitsPerSample == 8 ? 127 : 32767);
-  ProgressBarVol->setVisible(true);
-  FState = tsRecording;
-  StartDisplayTimers();
-  LblStatus->setText("Recording");
-  SetTransportButtons(true);
+  SetState(tsRecording);
 }
 
 void TFormMain::TbnPauseClick(QObject*) {
   switch (FState) {
     case tsRecording:
       FPlayer->PauseRecord();
-      FState = tsRecordPaused;
-      LblStatus->setText("Record Paused");
-      TbnPause->SetHint("Resume");
-      StopDisplayTimers();
+      SetState(tsRecordPaused);
       break;
     case tsPlaying:
       FPlayer->PausePlay();
-      FState = tsPlayPaused;
-      LblStatus->setText("Play Paused");
-      TbnPause->SetHint("Resume");
-      StopDisplayTimers();
+      SetState(tsPlayPaused);
       break;
     case tsRecordPaused:
       FPlayer->ResumeRecord();
-      FState = tsRecording;
-      LblStatus->setText("Recording");
-      TbnPause->SetHint("Pause");
-      StartDisplayTimers();
+      SetState(tsRecording);
       break;
     case tsPlayPaused:
       FPlayer->ResumePlay();
-      FState = tsPlaying;
-      LblStatus->setText("Playing");
-      TbnPause->SetHint("Pause");
-      StartDisplayTimers();
+      SetState(tsPlaying);
       break;
     case tsIdle:
       break;
   }
-  LblRun->setVisible(false);
 }
 
 void TFormMain::TbnStopClick(QObject*) {
-  StopDisplayTimers();
+  StopDisplayTimers();  // first: the engine's messages run the event loop, where the timers would tick
   bool finishedRecording = false;
   if (FState == tsRecording || FState == tsRecordPaused) {
     FPlayer->StopRecord();
@@ -98,9 +121,7 @@ void TFormMain::TbnStopClick(QObject*) {
   } else if (FState == tsPlaying || FState == tsPlayPaused) {
     FPlayer->StopPlay();
   }
-  FState = tsIdle;
-  ResetDisplay();
-  LblSize->setText("");
+  SetState(tsIdle);
   if (FConvertToMp3 && finishedRecording) ConvertFinishedRecording();
 }
 
@@ -117,42 +138,17 @@ void TFormMain::TbnPlayClick(QObject*) {
   }
   FPlayer->FFileName = path;
   if (!FPlayer->StartPlay()) return;
-  ProgressBarVol->setVisible(false);
-  FState = tsPlaying;
-  StartDisplayTimers();
-  LblStatus->setText("Playing");
-  LblTrack->setText("Track");
-  LblChannels->setVisible(false);
-  LblSampleBit->setVisible(false);
-  LblSampleRate->setVisible(false);
-  SetTransportButtons(true);
+  SetState(tsPlaying);
 }
 
 void TFormMain::OnMciNotify(TMessage&) {
   if (FState != tsPlaying) return;  // a notice after Stop or while paused is stale
   FPlayer->StopPlay();
-  FState = tsIdle;
-  StopDisplayTimers();
-  ResetDisplay();
+  SetState(tsIdle);
 }
 
 void TFormMain::OnWimData(TMessage& message) {
   FPlayer->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), reinterpret_cast<WAVEHDR*>(message.LParam));
-}
-
-// The idle display that Stop and the end of a play return to.
-void TFormMain::ResetDisplay() {
-  LblTime->setText("00:00:00");
-  LblStatus->setText("Ready");
-  LblTrack->setText("New Track");
-  LblChannels->setVisible(true);
-  LblSampleBit->setVisible(true);
-  LblSampleRate->setVisible(true);
-  SetTransportButtons(false);
-  TbnPause->SetHint("Pause");
-  LblRun->setVisible(false);
-  ProgressBarVol->setVisible(false);
-  ProgressBarVol->setValue(0);
 }
 
 void TFormMain::TimerMediaTimer(QObject*) {
@@ -178,7 +174,7 @@ void TFormMain::TimerProgressBarTimer(QObject*) {
 void TFormMain::FinishRunningMedia() {
   StopDisplayTimers();
   FPlayer->Shutdown();  // a running capture gets its final header, a playback is closed
-  FState = tsIdle;
+  SetState(tsIdle);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

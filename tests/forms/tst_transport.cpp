@@ -11,10 +11,13 @@
 #include "platform/virtual/virtual_sound_card.h"
 #include "support/modal_driver.h"
 
+Q_DECLARE_METATYPE(TransportState)
+
 namespace {
 struct Recorder {
+  // formats 0: no sound card at all.
   explicit Recorder(DWORD formats = 0xFFFFF) {
-    card.AddDevice("Card", formats);
+    if (formats) card.AddDevice("Card", formats);
     form = std::make_unique<TFormMain>();
     FormMain = form.get();
     form->DoCreate();
@@ -108,6 +111,98 @@ class Transport : public QObject {
     QCOMPARE(r.Row(1)[0], QString("1"));
     QCOMPARE(r.Row(1)[2], QString("Untitled1.wav"));
     QVERIFY(r.driver.messages.empty());
+  }
+
+  // Every state the transport reaches, and the way back to Ready from each: what the window shows.
+  // Steps: R record, P pause or resume, S stop, L play the listed recording, E its end is reached.
+  void stateDisplay_data() {
+    QTest::addColumn<bool>("soundCard");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<TransportState>("state");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("pauseHint");
+    QTest::addColumn<QString>("buttons");  // Record, Play, Pause, Stop enabled
+    QTest::addColumn<bool>("meterShown");
+    QTest::addColumn<QString>("track");
+    QTest::addColumn<bool>("formatShown");
+    QTest::addColumn<bool>("timersRunning");
+    const auto ready = [](const char* name, const char* steps) {
+      QTest::newRow(name) << true << steps << tsIdle << "Ready" << "Pause" << "1100" << false << "New Track" << true
+                          << false;
+    };
+    ready("at start", "");
+    QTest::newRow("recording") << true << "R" << tsRecording << "Recording" << "Pause" << "0011" << true
+                               << "New Track" << true << true;
+    QTest::newRow("record paused") << true << "RP" << tsRecordPaused << "Record Paused" << "Resume" << "0011"
+                                   << true << "New Track" << true << false;
+    QTest::newRow("recording resumed") << true << "RPP" << tsRecording << "Recording" << "Pause" << "0011" << true
+                                       << "New Track" << true << true;
+    ready("recording stopped", "RS");
+    ready("paused recording stopped", "RPS");
+    QTest::newRow("playing") << true << "L" << tsPlaying << "Playing" << "Pause" << "0011" << false << "Track"
+                             << false << true;
+    QTest::newRow("play paused") << true << "LP" << tsPlayPaused << "Play Paused" << "Resume" << "0011" << false
+                                 << "Track" << false << false;
+    QTest::newRow("playing resumed") << true << "LPP" << tsPlaying << "Playing" << "Pause" << "0011" << false
+                                     << "Track" << false << true;
+    ready("playback stopped", "LS");
+    ready("paused playback stopped", "LPS");
+    ready("playback at its end", "LE");
+    ready("record again after a playback", "LSRS");
+    QTest::newRow("no sound card") << false << "" << tsIdle << "Ready" << "Pause" << "0000" << false << "New Track"
+                                   << true << false;
+  }
+  void stateDisplay() {
+    QFETCH(bool, soundCard);
+    QFETCH(QString, steps);
+    QFETCH(TransportState, state);
+    QFETCH(QString, status);
+    QFETCH(QString, pauseHint);
+    QFETCH(QString, buttons);
+    QFETCH(bool, meterShown);
+    QFETCH(QString, track);
+    QFETCH(bool, formatShown);
+    QFETCH(bool, timersRunning);
+    Recorder r(soundCard ? 0xFFFFF : 0);
+    if (soundCard) {
+      r.card.waveIn.devices[0].samples = [](uint64_t offset) -> uint8_t { return offset % 2 ? 0x40 : 0x00; };
+      r.RecordFor(1000);
+      r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 3000;
+      r.Select(0);
+    }
+    for (QChar step : steps) {
+      // The display as the timers leave it, so that a way back to Ready shows what it resets.
+      r.Advance(500);
+      r.form->TimerMediaTimer(nullptr);
+      r.form->TimerProgressBarTimer(nullptr);
+      if (step == 'R') r.form->TbnRecord->click();
+      if (step == 'P') r.form->TbnPause->click();
+      if (step == 'S') r.form->TbnStop->click();
+      if (step == 'L') r.form->TbnPlay->click();
+      if (step == 'E') r.Advance(3000);
+    }
+    QCOMPARE(r.form->FState, state);
+    QCOMPARE(r.form->LblStatus->text(), status);
+    QCOMPARE(r.form->TbnPause->Hint(), pauseHint);
+    QCOMPARE(r.Buttons(), buttons);
+    QCOMPARE(!r.form->ProgressBarVol->isHidden(), meterShown);
+    QCOMPARE(r.form->LblTrack->text(), track);
+    for (QLabel* label : {r.form->LblChannels, r.form->LblSampleBit, r.form->LblSampleRate})
+      QCOMPARE(!label->isHidden(), formatShown);
+    QCOMPARE(r.form->TimerMedia->isActive(), timersRunning);
+    QCOMPARE(r.form->TimerProgressBar->isActive(), timersRunning);
+    QVERIFY(r.form->LblRun->isHidden());
+    if (state == tsIdle) {
+      QCOMPARE(r.form->LblTime->text(), QString("00:00:00"));
+      QCOMPARE(r.form->LblSize->text(), QString(""));
+      QCOMPARE(r.form->ProgressBarVol->value(), 0);
+    }
+    // Nothing in the transport touches the other commands.
+    for (TToolButton* button : {r.form->TbnSetting, r.form->TbnMP3Option, r.form->TbnWaveToMp3, r.form->TbnSave,
+                                r.form->TbnRemove, r.form->TbnConvert})
+      QVERIFY(button->isEnabled());
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
   }
 
   void failedCreateMovesToTheNextNumber() {
