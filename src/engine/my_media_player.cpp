@@ -7,7 +7,6 @@
 
 #include "core/peak.h"
 #include "core/wav_header.h"
-#include "toolkit/application.h"
 
 namespace {
 constexpr DWORD kBufferSize = 4096;
@@ -27,7 +26,7 @@ void FreeBuffer(WAVEHDR* buffer) {
 }
 }  // namespace
 
-TMyMediaPlayer::TMyMediaPlayer(HWND window) : FWindow(window) {}
+TMyMediaPlayer::TMyMediaPlayer(HWND window, EngineReport& report) : FWindow(window), FReport(report) {}
 
 TMyMediaPlayer::~TMyMediaPlayer() {
   Shutdown();
@@ -51,13 +50,13 @@ bool TMyMediaPlayer::SetFormat(WAVEFORMATEX* format, int channels, int bits, int
 bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
   MMRESULT result = waveInOpen(&FWaveIn, deviceId, &format, FWindow, 0, CALLBACK_WINDOW);
   if (result != MMSYSERR_NOERROR) {
-    ShowWaveInError(result);
+    ReportWaveInError(result);
     return false;
   }
   FWaveInOpen = true;
   FFile = std::fopen(FFileName.c_str(), "r+b");
   if (!FFile) {
-    Application->MessageBox("Can't open the wave file!", "Error", MB_OK);
+    FReport.Report("Can't open the wave file!", "Error");
     return false;
   }
   // Unbuffered, so a failed write is seen at once and the count never includes it.
@@ -71,7 +70,7 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
     if (!QueueNewBuffer(true, true)) return false;
   result = waveInStart(FWaveIn);
   if (result != MMSYSERR_NOERROR) {
-    ShowWaveInError(result);
+    ReportWaveInError(result);
     return false;
   }
   return true;
@@ -83,7 +82,7 @@ bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailur
   MMRESULT result = waveInPrepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
   const bool prepared = result == MMSYSERR_NOERROR;
   if (!prepared) {
-    if (reportFailures) ShowWaveInError(result);
+    if (reportFailures) ReportWaveInError(result);
     if (stopAtPrepareFailure) {
       FreeBuffer(buffer);
       return false;
@@ -91,7 +90,7 @@ bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailur
   }
   result = waveInAddBuffer(FWaveIn, buffer, sizeof(WAVEHDR));
   if (result != MMSYSERR_NOERROR) {
-    if (reportFailures) ShowWaveInError(result);
+    if (reportFailures) ReportWaveInError(result);
     if (prepared) waveInUnprepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
     FreeBuffer(buffer);
     return false;
@@ -124,7 +123,7 @@ void TMyMediaPlayer::EndCapture(bool reportCloseFailure) {
   if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
     FWaveInOpen = false;
   else if (reportCloseFailure)
-    Application->MessageBox("Failed to close wave in device.", "Error!", MB_OK);
+    FReport.Report("Failed to close wave in device.", "Error!");
   if (!FFile) return;
   WriteHeader();
   std::fclose(FFile);
@@ -197,9 +196,9 @@ void TMyMediaPlayer::AppendToFile(const char* data, DWORD bytes) {
 }
 
 void TMyMediaPlayer::StopAppending(const std::string& why) {
-  // Set before the box: buffers handled while it is open must neither append nor ask again.
+  // Set before the report: buffers handled while it runs must neither append nor report again.
   FAppendStopped = true;
-  Application->MessageBox(why, "Error", MB_OK);
+  FReport.Report(why, "Error");
 }
 
 int TMyMediaPlayer::GetRecordPosition() {
@@ -221,10 +220,10 @@ int TMyMediaPlayer::GetPeak() { return FPeak; }
 
 int TMyMediaPlayer::GetPlayPeak() { return 0; }
 
-void TMyMediaPlayer::ShowWaveInError(MMRESULT error) {
+void TMyMediaPlayer::ReportWaveInError(MMRESULT error) {
   char text[MAXERRORLENGTH];
   if (waveInGetErrorTextA(error, text, MAXERRORLENGTH) != MMSYSERR_NOERROR) return;
-  Application->MessageBox(text, "Error", MB_OK);
+  FReport.Report(text, "Error");
 }
 
 bool TMyMediaPlayer::StartPlay() {
@@ -234,7 +233,7 @@ bool TMyMediaPlayer::StartPlay() {
   open.lpstrElementName = FFileName.c_str();
   MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open));
   if (error) {
-    ShowMciError(error);
+    ReportMciError(error);
     return false;
   }
   FMciDevice = open.wDeviceID;
@@ -243,7 +242,7 @@ bool TMyMediaPlayer::StartPlay() {
   play.dwCallback = FWindow;
   error = mciSendCommandA(FMciDevice, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play));
   if (!error) return true;
-  ShowMciError(error);
+  ReportMciError(error);
   MCI_GENERIC_PARMS close{};
   mciSendCommandA(FMciDevice, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
   FMciOpen = false;
@@ -252,7 +251,7 @@ bool TMyMediaPlayer::StartPlay() {
 
 MCIERROR TMyMediaPlayer::SendToDevice(UINT command, DWORD flags, void* params) {
   const MCIERROR error = mciSendCommandA(FMciDevice, command, flags, reinterpret_cast<DWORD_PTR>(params));
-  if (error) ShowMciError(error);
+  if (error) ReportMciError(error);
   return error;
 }
 
@@ -285,11 +284,11 @@ int TMyMediaPlayer::GetPlayLength() {
   return SendToDevice(MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status) ? 0 : static_cast<int>(status.dwReturn);
 }
 
-void TMyMediaPlayer::ShowMciError(MCIERROR error) {
+void TMyMediaPlayer::ReportMciError(MCIERROR error) {
   char text[MAXERRORLENGTH_MCI];
   if (!mciGetErrorStringA(error, text, MAXERRORLENGTH_MCI))
     std::snprintf(text, sizeof text, "The media device failed with error %u.", static_cast<unsigned>(error));
-  Application->MessageBox(text, "Error", MB_OK);
+  FReport.Report(text, "Error");
 }
 
 void TMyMediaPlayer::Shutdown() {

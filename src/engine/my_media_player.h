@@ -3,16 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_report.h"
 #include "engine/wave_file.h"  // CreateWaveFile, which makes the file every recording starts from
 #include "platform/mci.h"
 #include "platform/wavein.h"
 
 // The recorder's one audio object: captures from a wave-in device into a WAV file and plays a
 // file through the media control service. Owned by the main window, whose handle it gives the
-// devices to notify; all calls on the GUI thread.
+// devices to notify and which shows what the engine reports; all calls on the GUI thread.
 class TMyMediaPlayer {
  public:
-  explicit TMyMediaPlayer(HWND window);
+  TMyMediaPlayer(HWND window, EngineReport& report);
   // Finishes whatever still runs, as Shutdown does, and frees the buffers that never came back.
   ~TMyMediaPlayer();
   TMyMediaPlayer(const TMyMediaPlayer&) = delete;
@@ -39,7 +40,7 @@ class TMyMediaPlayer {
   int GetPlayLength();
 
   // For the window that closes: ends a running capture with its final header and closes a
-  // running playback, without any message.
+  // running playback, without any report.
   void Shutdown();
 
   MCIDEVICEID FMciDevice = 0;
@@ -60,11 +61,12 @@ class TMyMediaPlayer {
   void StopAppending(const std::string& why);
   void WriteHeader();
   bool QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
-  void ShowWaveInError(MMRESULT error);
-  void ShowMciError(MCIERROR error);
+  void ReportWaveInError(MMRESULT error);
+  void ReportMciError(MCIERROR error);
   MCIERROR SendToDevice(UINT command, DWORD flags, void* params);
 
   const HWND FWindow;
+  EngineReport& FReport;
   bool FWaveInOpen = false;
   bool FMciOpen = false;
   bool FAppendStopped = false;    // a write failed or the size limit was reached

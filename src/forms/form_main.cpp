@@ -26,7 +26,7 @@ TFormMain::TFormMain() {
   FDefaultDir.clear();
   FLameOptions.clear();
   FTrackNo = 0;
-  FPlayer = new TMyMediaPlayer(Handle());
+  FPlayer = new TMyMediaPlayer(Handle(), *this);
 }
 
 TFormMain::~TFormMain() {
@@ -198,6 +198,10 @@ void TFormMain::ChooseSoundDevice() {
   FFormatFlag = BestFormatFlag(caps.dwFormats);
   DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
   ShowFormatLabels();
+}
+
+void TFormMain::Report(const std::string& text, const std::string& caption) {
+  Application->MessageBox(text, caption, MB_OK);
 }
 
 void TFormMain::ShowFormatLabels() {

@@ -13,8 +13,9 @@
 #include "toolkit/tool_bar.h"
 
 // The recorder's borderless main window: transport, the list of this run's recordings, the
-// status panel and the chrome. It owns the engine and every setting of the program.
-class TFormMain : public TForm {
+// status panel and the chrome. It owns the engine, shows what the engine reports, and holds every
+// setting of the program.
+class TFormMain : public TForm, private EngineReport {
  public:
   TFormMain();
   ~TFormMain() override;
@@ -112,6 +113,9 @@ class TFormMain : public TForm {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The engine's failures, each in a box of its own.
+  void Report(const std::string& text, const std::string& caption) override;
+
   void BuildLayout();
   void ConnectHandlers();
   void SetHints();

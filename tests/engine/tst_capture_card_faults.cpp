@@ -10,7 +10,6 @@
 #include "core/wav_header.h"
 #include "engine_window.h"
 #include "platform/alsa/alsa_wavein.h"
-#include "support/modal_driver.h"
 
 namespace {
 constexpr int kRate = 11025;  // the frame numbers do not wrap within a recording
@@ -66,9 +65,8 @@ struct Recording {
 
   QTemporaryDir dir;
   const std::string path = dir.filePath("Untitled0.wav").toStdString();
-  ModalDriver driver;
   EngineWindow window;
-  TMyMediaPlayer player{window.Handle()};
+  TMyMediaPlayer player{window.Handle(), window};
   QElapsedTimer clock;
   bool started = false;
   qint64 ranMs = 0;
@@ -113,7 +111,7 @@ class CaptureCardFaults : public QObject {
     QTest::qWait(kFaultAtMs + 1200);
     QVERIFY(waveIn_->LostBytes(rec.player.FWaveIn) > 0);
     rec.Stop();
-    QVERIFY(rec.driver.messages.empty());
+    QVERIFY(rec.window.reported.empty());
 
     const std::vector<Run> runs = rec.FileRuns();
     QCOMPARE(runs.size(), size_t(2));
@@ -130,15 +128,14 @@ class CaptureCardFaults : public QObject {
   void unpluggedCardKeepsWhatItCaptured() {
     Recording rec(kUnpluggedCard);
     QVERIFY(rec.started);
-    QTRY_COMPARE(rec.driver.messages.size(), size_t(1));
-    QCOMPARE(rec.driver.messages[0].caption, QString("Error"));
-    QCOMPARE(rec.driver.messages[0].text,
-             QString("The sound input device is not there: it was unplugged, or no driver is installed for it."));
+    QTRY_COMPARE(rec.window.reported.size(), 1);
+    QCOMPARE(rec.window.reported[0],
+             QString("Error|The sound input device is not there: it was unplugged, or no driver is installed for it."));
     const int position = rec.player.GetRecordPosition();
     QTest::qWait(300);
     QCOMPARE(rec.player.GetRecordPosition(), position);
     rec.Stop();
-    QCOMPARE(rec.driver.messages.size(), size_t(1));
+    QCOMPARE(rec.window.reported.size(), 1);
 
     const std::vector<Run> runs = rec.FileRuns();
     QCOMPARE(runs.size(), size_t(1));

@@ -13,7 +13,6 @@
 #include "engine/wave_file.h"
 #include "engine_window.h"
 #include "platform/virtual/virtual_sound_card.h"
-#include "support/modal_driver.h"
 
 namespace {
 // Every byte of a stream is known from its offset, so a file shows any gap, repeat or reorder.
@@ -28,12 +27,6 @@ QByteArray PatternBytes(uint64_t from, uint64_t count) {
 QByteArray HeaderBytes(int channels, int bits, int rate, uint32_t dataSize) {
   const WaveHeader header = BuildWaveHeader(channels, bits, rate, dataSize);
   return QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize);
-}
-
-QStringList Shown(const ModalDriver& driver) {
-  QStringList shown;
-  for (const ShownMessage& message : driver.messages) shown << message.caption + "|" + message.text;
-  return shown;
 }
 
 // A recording as the main window makes it, on a card whose device 0 captures Pattern.
@@ -75,9 +68,8 @@ struct Recording {
   QTemporaryDir dir;
   QString path;
   VirtualSoundCard card;
-  ModalDriver driver;
   EngineWindow window;
-  std::unique_ptr<TMyMediaPlayer> player = std::make_unique<TMyMediaPlayer>(window.Handle());
+  std::unique_ptr<TMyMediaPlayer> player = std::make_unique<TMyMediaPlayer>(window.Handle(), window);
 };
 
 // Lowers the process's file size limit for one test; writes past it fail with EFBIG.
@@ -152,7 +144,7 @@ class CaptureEngine : public QObject {
     QCOMPARE(rec.Header(), rec.FinalHeader());
     QCOMPARE(rec.Data(), PatternBytes(0, full * 4096));
     QCOMPARE(rec.player->GetRecordedDuration(), 0);
-    QVERIFY(rec.driver.messages.empty());
+    QVERIFY(rec.window.reported.empty());
   }
 
   // Sound that came in a burst just before the stop, more than the queued buffers hold, is in
@@ -168,7 +160,7 @@ class CaptureEngine : public QObject {
     QCOMPARE(rec.player->FBytesRecorded, DWORD(full));
     QCOMPARE(rec.Header(), rec.FinalHeader());
     QCOMPARE(rec.Data(), PatternBytes(0, full));
-    QVERIFY(rec.driver.messages.empty());
+    QVERIFY(rec.window.reported.empty());
   }
 
   void pause_data() {
@@ -215,7 +207,7 @@ class CaptureEngine : public QObject {
     QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + total));
     QCOMPARE(rec.Header(), rec.FinalHeader());
     QCOMPARE(rec.Data(), PatternBytes(0, total));
-    QVERIFY(rec.driver.messages.empty());
+    QVERIFY(rec.window.reported.empty());
   }
 
   // Buffers handed back empty change neither the peak, nor the file, nor the count; the reset
@@ -239,7 +231,7 @@ class CaptureEngine : public QObject {
     QCOMPARE(rec.player->FBytesRecorded, recorded);
     QCOMPARE(rec.player->FPeak, peak);
     QCOMPARE(rec.Header(), rec.FinalHeader());
-    QVERIFY(rec.driver.messages.empty());  // a replacement on the closed device would have failed aloud
+    QVERIFY(rec.window.reported.empty());  // a replacement on the closed device would have failed aloud
   }
 
   // The header on disk follows the recording about once a second, so a recorder that is killed
@@ -276,11 +268,11 @@ class CaptureEngine : public QObject {
     rec.card.waveIn.Unplug();
     rec.Run(500);
     QCOMPARE(rec.player->GetRecordPosition(), handledMs + busyMs);
-    QCOMPARE(Shown(rec.driver), QStringList{"Error|The sound input device is not there: it was unplugged, or no "
+    QCOMPARE(rec.window.reported, QStringList{"Error|The sound input device is not there: it was unplugged, or no "
                                             "driver is installed for it."});
     QVERIFY(rec.player->StopRecord());
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(rec.driver.messages.size(), size_t(1));
+    QCOMPARE(rec.window.reported.size(), 1);
     const uint64_t captured = rec.BytesIn(handledMs + busyMs);
     QCOMPARE(rec.player->FBytesRecorded, DWORD(captured));
     QCOMPARE(rec.Header(), rec.FinalHeader());
@@ -365,7 +357,8 @@ class CaptureEngine : public QObject {
     QFETCH(int, rate);
     QFETCH(uint, bytes);
     QFETCH(int, duration);
-    TMyMediaPlayer player(0);
+    EngineWindow window;
+    TMyMediaPlayer player(0, window);
     WAVEFORMATEX format{};
     player.SetFormat(&format, channels, bits, rate);
     player.FBytesRecorded = bytes;
@@ -408,8 +401,7 @@ class CaptureEngine : public QObject {
     rec.Run(30);
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(Shown(rec.driver), shown);
-    for (const ShownMessage& message : rec.driver.messages) QCOMPARE(message.icon, QMessageBox::NoIcon);
+    QCOMPARE(rec.window.reported, shown);
     QCOMPARE(rec.Header(), rec.FinalHeader());
     QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + rec.player->FBytesRecorded));
   }
@@ -418,7 +410,7 @@ class CaptureEngine : public QObject {
     Recording rec;
     QVERIFY(!rec.Start(0, false));
     rec.player->StopRecord();
-    QCOMPARE(Shown(rec.driver), QStringList{"Error|Can't open the wave file!"});
+    QCOMPARE(rec.window.reported, QStringList{"Error|Can't open the wave file!"});
     QVERIFY(!QFile::exists(rec.path));
     QCOMPARE(waveInClose(rec.player->FWaveIn), MMSYSERR_INVALHANDLE);  // the stop closed the device
   }
@@ -450,7 +442,7 @@ class CaptureEngine : public QObject {
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
     limit.reset();
-    QCOMPARE(Shown(rec.driver), QStringList{"Error|Can't write to the wave file (" + reason +
+    QCOMPARE(rec.window.reported, QStringList{"Error|Can't write to the wave file (" + reason +
                                             "). The recording keeps only what was written before."});
     if (file.isEmpty()) {
       QCOMPARE(rec.Header(), rec.FinalHeader());
@@ -469,7 +461,7 @@ class CaptureEngine : public QObject {
     rec.Run(100);
     QCOMPARE(rec.player->FBytesRecorded, DWORD(start + 4096));
     rec.player->StopRecord();
-    QCOMPARE(Shown(rec.driver), QStringList{"Error|The wave file has reached the largest size a WAV file can hold. "
+    QCOMPARE(rec.window.reported, QStringList{"Error|The wave file has reached the largest size a WAV file can hold. "
                                             "The rest of this recording is not saved."});
     QCOMPARE(std::filesystem::file_size(rec.path.toStdString()), kWaveHeaderSize + uint64_t{start} + 4096);
     QCOMPARE(rec.Header(), rec.FinalHeader());
@@ -497,7 +489,7 @@ class CaptureEngine : public QObject {
       rec.player.reset();
     }
     QCOMPARE(rec.Header(), finalHeader);
-    QVERIFY(rec.driver.messages.empty());
+    QVERIFY(rec.window.reported.empty());
   }
 };
 

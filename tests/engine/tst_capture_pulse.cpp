@@ -12,7 +12,6 @@
 #include "platform/alsa/alsa_devices.h"
 #include "platform/alsa/alsa_wavein.h"
 #include "sound_check.h"
-#include "support/modal_driver.h"
 
 namespace {
 struct Capture {
@@ -62,9 +61,8 @@ struct Capture {
   QString path;
   QElapsedTimer span;
   qint64 runningMs = 0;
-  ModalDriver driver;
   EngineWindow window;
-  TMyMediaPlayer player{window.Handle()};
+  TMyMediaPlayer player{window.Handle(), window};
 };
 
 void AddFormats() {
@@ -104,7 +102,7 @@ class CapturePulse : public QObject {
     QVERIFY(capture.Start());
     QTest::qWait(3000);
     capture.Stop();
-    QVERIFY(capture.driver.messages.empty());
+    QVERIFY(capture.window.reported.empty());
     QCOMPARE(capture.Format(), QString("%1 Hz %2 bits %3 ch").arg(rate).arg(bits).arg(channels));
     QVERIFY(capture.HoldsTheTimeItRan());
     QCOMPARE(capture.player.GetRecordedDuration(), static_cast<int>(capture.Seconds()) * 1000);

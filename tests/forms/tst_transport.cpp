@@ -234,8 +234,10 @@ class Transport : public QObject {
     QCOMPARE(r.form->FTrackNo, 0);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
     QCOMPARE(r.Buttons(), QString("1100"));
-    QVERIFY(!r.driver.messages.empty());  // the engine's own report
+    QVERIFY(!r.driver.messages.empty());  // the engine's own report, in a box without icon
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.driver.messages[0].text, QString("The sound input device is in use by another program."));
+    QCOMPARE(r.driver.messages[0].icon, QMessageBox::NoIcon);
     QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44);
     r.card.waveIn.Fail(VirtualWaveIn::Call::Open, MMSYSERR_NOERROR);
     r.RecordFor(1000);
