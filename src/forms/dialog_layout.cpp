@@ -16,3 +16,9 @@ QLabel* PlaceLabel(QWidget* parent, QPoint place) {
   label->move(place);
   return label;
 }
+
+QLabel* PlaceLabel(QWidget* parent, const QRect& place) {
+  auto* label = new QLabel(parent);
+  label->setGeometry(place);
+  return label;
+}

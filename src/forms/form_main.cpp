@@ -5,20 +5,14 @@
 #include "core/format_catalogue.h"
 #include "core/lame_options.h"
 #include "core/paths.h"
+#include "forms/dialog_layout.h"
 #include "forms/product_links.h"
+#include "forms/track_list_row.h"
 #include "platform/mixer.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 
 TFormMain* FormMain = nullptr;
-
-namespace {
-QLabel* PlaceLabel(QWidget* parent, const QRect& place) {
-  auto* label = new QLabel(parent);
-  label->setGeometry(place);
-  return label;
-}
-}  // namespace
 
 TFormMain::TFormMain() {
   BuildLayout();
@@ -202,6 +196,12 @@ void TFormMain::ChooseSoundDevice() {
 
 void TFormMain::Report(const std::string& text, const std::string& caption) {
   Application->MessageBox(text, caption, MB_OK);
+}
+
+QTreeWidgetItem* TFormMain::SelectedRowOrNotice() {
+  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
+  if (!row) Application->MessageBox("You should select a sound file in the list first.", "Error", MB_ICONINFORMATION);
+  return row;
 }
 
 void TFormMain::ShowFormatLabels() {

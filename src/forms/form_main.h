@@ -126,6 +126,9 @@ class TFormMain : public TForm, private EngineReport {
   void WireChrome();
   QPoint FDragStart;  // where the left button went down on the title strip
 
+  // The list's selected row; when there is none, the notice that asks for one, and null.
+  QTreeWidgetItem* SelectedRowOrNotice();
+
   // The three labels of the recording format, from FChannels, FBitsPerSample, FSampleRate.
   void ShowFormatLabels();
 

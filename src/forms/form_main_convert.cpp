@@ -23,11 +23,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 void TFormMain::TbnConvertClick(QObject*) {
-  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
-  if (!row) {
-    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
-    return;
-  }
+  QTreeWidgetItem* row = SelectedRowOrNotice();
+  if (!row) return;
   const std::string source = RowPath(*row);
   const std::string destination = Mp3PathFor(source);
   // A row an earlier conversion added: the encoder must not write the file it reads.

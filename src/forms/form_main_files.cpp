@@ -9,11 +9,8 @@
 #include "toolkit/file_dialogs.h"
 
 void TFormMain::TbnSaveClick(QObject*) {
-  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
-  if (!row) {
-    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
-    return;
-  }
+  QTreeWidgetItem* row = SelectedRowOrNotice();
+  if (!row) return;
   const std::string source = RowPath(*row);
   const QString extension = QString::fromStdString(ExtractFileExt(source)).toLower();
   TSaveDialog dialog(this);
@@ -37,10 +34,7 @@ void TFormMain::TbnSaveClick(QObject*) {
 }
 
 void TFormMain::TbnRemoveClick(QObject*) {
-  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
-  if (!row) {
-    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
-    return;
-  }
+  QTreeWidgetItem* row = SelectedRowOrNotice();
+  if (!row) return;
   delete row;  // the file stays on disk; only the row goes
 }

@@ -126,11 +126,8 @@ void TFormMain::TbnStopClick(QObject*) {
 }
 
 void TFormMain::TbnPlayClick(QObject*) {
-  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
-  if (!row) {
-    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
-    return;
-  }
+  QTreeWidgetItem* row = SelectedRowOrNotice();
+  if (!row) return;
   const std::string path = RowPath(*row);
   if (!QFileInfo::exists(QString::fromStdString(path))) {
     Application->MessageBox("The file \"" + path + "\" doesn't exist!", "Error", MB_ICONINFORMATION);
