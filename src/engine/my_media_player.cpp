@@ -118,7 +118,7 @@ void TMyMediaPlayer::EndCapture(bool reportCloseFailure) {
   // First, so that the buffers the next calls hand back are not replaced.
   FStopping = true;
   waveInStop(FWaveIn);
-  SaveFullBuffers();
+  SaveCapturedBuffers();
   waveInReset(FWaveIn);
   if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
     FWaveInOpen = false;
@@ -138,23 +138,22 @@ void TMyMediaPlayer::WriteHeader() {
   FBytesInHeader = FBytesRecorded;
 }
 
-// The device hands sound over in bursts, so at a stop some buffers may be back full with their
-// messages still on the way, and more sound may wait in the device beyond its queued buffers. All
-// of it was captured before the stop and goes into the file ahead of the header. As ever, the
-// partly filled buffer is not part of the recording; the late messages write nothing more, since
-// the file is closed by then.
-void TMyMediaPlayer::SaveFullBuffers() {
+// Everything the device captured before the stop goes into the file ahead of the final header:
+// the buffers it has filled, the partly filled last one, and what it keeps beyond its queued
+// buffers, in the order captured. The device hands sound over in bursts, so some of these buffers
+// may be back with their messages still on the way; those messages write nothing more, since the
+// file is closed by then.
+void TMyMediaPlayer::SaveCapturedBuffers() {
   if (!FFile) return;
-  for (size_t next = 0;; ++next) {
-    if (next == FBuffers.size()) {
-      // Every buffer out is back full: one more takes what the device keeps, at once if it fills.
-      // A stop does not speak up when the device refuses it.
-      if (!QueueNewBuffer(true, false)) return;
-    }
+  for (size_t next = 0; !FAppendStopped; ++next) {
+    // Every buffer out is back: one more takes what the device keeps, at once if there is any. A
+    // stop does not speak up when the device refuses it.
+    if (next == FBuffers.size() && !QueueNewBuffer(true, false)) return;
     const WAVEHDR* buffer = FBuffers[next];  // buffers fill in the order they were queued
-    if (!(buffer->dwFlags & WHDR_DONE)) return;
-    if (buffer->dwBytesRecorded == 0) continue;  // handed back empty by an earlier reset
-    if (buffer->dwBytesRecorded < buffer->dwBufferLength) return;
+    // One filled in part after the stop (by what the device kept) is handed back by another stop.
+    if (!(buffer->dwFlags & WHDR_DONE)) waveInStop(FWaveIn);
+    if (!(buffer->dwFlags & WHDR_DONE)) return;  // nothing more was captured
+    // A failed append reports, and the report may handle this very buffer: it is not looked at again.
     AppendToFile(buffer->lpData, buffer->dwBytesRecorded);
   }
 }

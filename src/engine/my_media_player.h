@@ -56,7 +56,7 @@ class TMyMediaPlayer {
 
  private:
   void EndCapture(bool reportCloseFailure);
-  void SaveFullBuffers();
+  void SaveCapturedBuffers();
   void AppendToFile(const char* data, DWORD bytes);
   void StopAppending(const std::string& why);
   void WriteHeader();

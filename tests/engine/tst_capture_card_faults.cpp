@@ -116,10 +116,10 @@ class CaptureCardFaults : public QObject {
     const std::vector<Run> runs = rec.FileRuns();
     QCOMPARE(runs.size(), size_t(2));
     QVERIFY(RunsFromStartToFault(runs[0]));
-    // After the restart the recording follows the clock to the stop, less the buffer the stop drops.
+    // After the restart the recording follows the clock to the stop, its last sound included.
     const double afterMs = runs[1].frames * 1000.0 / kRate;
     const double restartMs = runs[1].first * 1000.0 / kRate;
-    QVERIFY2(afterMs > rec.ranMs - restartMs - 250 && afterMs <= rec.ranMs - restartMs + 20,
+    QVERIFY2(afterMs > rec.ranMs - restartMs - 50 && afterMs <= rec.ranMs - restartMs + 20,
              qPrintable(QString("%1 ms from %2 ms, stopped at %3 ms").arg(afterMs).arg(restartMs).arg(rec.ranMs)));
   }
 

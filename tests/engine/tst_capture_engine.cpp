@@ -125,8 +125,8 @@ class CaptureEngine : public QObject {
              peak);
   }
 
-  // Full buffers are written and replaced; the device holds three all the time; the partly
-  // filled buffer handed back by the stop is not part of the recording.
+  // Full buffers are written and replaced; the device holds three all the time; the stop hands
+  // back the partly filled buffer, and its sound is part of the recording.
   void bufferCycle() {
     Recording rec;
     QVERIFY(rec.Start());
@@ -140,26 +140,46 @@ class CaptureEngine : public QObject {
     QCoreApplication::sendPostedEvents();
     QCOMPARE(std::vector<DWORD>(rec.window.returnedBytes.begin() + full, rec.window.returnedBytes.end()),
              (std::vector<DWORD>{176400 - full * 4096, 0, 0}));
-    QCOMPARE(rec.player->FBytesRecorded, DWORD(full * 4096));
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(176400));
     QCOMPARE(rec.Header(), rec.FinalHeader());
-    QCOMPARE(rec.Data(), PatternBytes(0, full * 4096));
-    QCOMPARE(rec.player->GetRecordedDuration(), 0);
+    QCOMPARE(rec.Data(), PatternBytes(0, 176400));
+    QCOMPARE(rec.player->GetRecordedDuration(), 1000);
     QVERIFY(rec.window.reported.empty());
   }
 
-  // Sound that came in a burst just before the stop, more than the queued buffers hold, is in
-  // the file whole; only the partly filled last buffer is not.
-  void burstBeforeStop() {
-    Recording rec;
+  void stopKeepsEverySound_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("handledMs");  // of sound the window took as it came
+    QTest::addColumn<int>("busyMs");     // then of sound that came while the window was busy
+    QTest::newRow("44.1 kHz 16-bit stereo") << 2 << 16 << 44100 << 1000 << 0;
+    QTest::newRow("11.025 kHz 8-bit mono, a third of a second in the last buffer") << 1 << 8 << 11025 << 3300 << 0;
+    QTest::newRow("96 kHz 16-bit stereo") << 2 << 16 << 96000 << 500 << 0;
+    QTest::newRow("22.05 kHz 16-bit mono, less than a buffer") << 1 << 16 << 22050 << 50 << 0;
+    QTest::newRow("a burst, more than the queued buffers hold") << 2 << 16 << 44100 << 100 << 200;
+    QTest::newRow("a burst, 11.025 kHz 8-bit mono") << 1 << 8 << 11025 << 100 << 1500;
+  }
+  // Everything captured up to the stop is in the file, in order, the partly filled last buffer
+  // and sound that came in a burst just before the stop included: a take held H seconds lasts H.
+  void stopKeepsEverySound() {
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    QFETCH(int, handledMs);
+    QFETCH(int, busyMs);
+    Recording rec(channels, bits, rate);
     QVERIFY(rec.Start());
-    rec.Run(100);
-    rec.card.Advance(200);  // the window handles none of it before the stop
+    rec.Run(handledMs);
+    rec.card.Advance(busyMs);  // the window handles none of it before the stop
     QVERIFY(rec.player->StopRecord());
     QCoreApplication::sendPostedEvents();
-    const uint64_t full = rec.BytesIn(300) / 4096 * 4096;
-    QCOMPARE(rec.player->FBytesRecorded, DWORD(full));
+    const uint64_t captured = rec.BytesIn(handledMs + busyMs);
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(captured));
+    QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + captured));
     QCOMPARE(rec.Header(), rec.FinalHeader());
-    QCOMPARE(rec.Data(), PatternBytes(0, full));
+    QCOMPARE(rec.Data(), PatternBytes(0, captured));
+    QCOMPARE(rec.player->GetRecordedDuration(), (handledMs + busyMs) / 1000 * 1000);
     QVERIFY(rec.window.reported.empty());
   }
 
@@ -198,7 +218,7 @@ class CaptureEngine : public QObject {
     if (after >= 0) {
       QVERIFY(rec.player->ResumeRecord());
       rec.Run(after);
-      afterBytes = rec.BytesIn(after) / 4096 * 4096;
+      afterBytes = rec.BytesIn(after);
     }
     QVERIFY(rec.player->StopRecord());
     QCoreApplication::sendPostedEvents();
@@ -224,11 +244,10 @@ class CaptureEngine : public QObject {
     waveInStart(rec.player->FWaveIn);
     rec.Run(100);
     QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(100) / 4096 * 4096));
-    const DWORD recorded = rec.player->FBytesRecorded;
     const int peak = rec.player->FPeak;
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(rec.player->FBytesRecorded, recorded);
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(100)));
     QCOMPARE(rec.player->FPeak, peak);
     QCOMPARE(rec.Header(), rec.FinalHeader());
     QVERIFY(rec.window.reported.empty());  // a replacement on the closed device would have failed aloud
@@ -312,7 +331,7 @@ class CaptureEngine : public QObject {
     QVERIFY(rec.Start(WAVE_MAPPER));
     rec.Run(30);
     rec.player->StopRecord();
-    QCOMPARE(rec.Data(), PatternBytes(0, 4096));
+    QCOMPARE(rec.Data(), PatternBytes(0, rec.BytesIn(30)));
   }
 
   void position_data() {
@@ -480,7 +499,7 @@ class CaptureEngine : public QObject {
     Recording rec;
     QVERIFY(rec.Start());
     rec.Run(100);
-    const QByteArray finalHeader = rec.FinalHeader();
+    const QByteArray finalHeader = HeaderBytes(2, 16, 44100, static_cast<uint32_t>(rec.BytesIn(100)));
     if (callShutdown) {
       rec.player->Shutdown();
       QCoreApplication::sendPostedEvents();

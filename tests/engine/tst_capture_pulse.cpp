@@ -39,10 +39,11 @@ struct Capture {
   }
   double Seconds() const { return Run("soxi", {"-D", path}).toDouble(); }
   // The file holds what the card delivered while the capture ran, timed here rather than taken
-  // from the waits, which a busy machine stretches; less up to a buffer the stop drops.
+  // from the waits, which a busy machine stretches: within 50 ms, the last sound before the stop
+  // included.
   bool HoldsTheTimeItRan() const {
     const double seconds = Seconds();
-    const bool holds = seconds <= runningMs / 1000.0 + 0.05 && seconds >= runningMs / 1000.0 - BufferSeconds() - 0.05;
+    const bool holds = std::abs(seconds - runningMs / 1000.0) <= 0.05;
     if (!holds) qWarning("%.3f s recorded while it ran %lld ms", seconds, static_cast<long long>(runningMs));
     return holds;
   }
@@ -54,7 +55,6 @@ struct Capture {
     file.open(QIODevice::ReadOnly);
     return FirstChannel(file.readAll().mid(kWaveHeaderSize), channels, bits);
   }
-  double BufferSeconds() const { return 4096.0 / BytesPerSecond(channels, bits, rate); }
 
   const int channels, bits, rate;
   QTemporaryDir dir;

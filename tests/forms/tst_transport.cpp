@@ -105,7 +105,7 @@ class Transport : public QObject {
     QVERIFY(r.form->LblRun->isHidden());
     QVERIFY(!r.form->TimerMedia->isActive() && !r.form->TimerProgressBar->isActive());
     QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44 + qint64(r.form->FPlayer->FBytesRecorded));
-    QVERIFY(r.form->FPlayer->FBytesRecorded >= uint(bytesPerSecond * 29 / 10 - 4096 * 3));
+    QCOMPARE(r.form->FPlayer->FBytesRecorded, DWORD(bytesPerSecond * 29 / 10));  // to its last sound
 
     r.RecordFor(1000);
     QCOMPARE(r.Row(1)[0], QString("1"));
