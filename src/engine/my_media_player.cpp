@@ -141,8 +141,8 @@ void TMyMediaPlayer::WriteHeader() {
 // Everything the device captured before the stop goes into the file ahead of the final header:
 // the buffers it has filled, the partly filled last one, and what it keeps beyond its queued
 // buffers, in the order captured. The device hands sound over in bursts, so some of these buffers
-// may be back with their messages still on the way; those messages write nothing more, since the
-// file is closed by then.
+// may be back with their messages still on the way; those messages write nothing more, also when
+// they come while a failed close is reported and the file is still open.
 void TMyMediaPlayer::SaveCapturedBuffers() {
   if (!FFile) return;
   for (size_t next = 0; !FAppendStopped; ++next) {
@@ -166,7 +166,8 @@ void TMyMediaPlayer::OnBufferDone(HWAVEIN, WAVEHDR* buffer) {
   const DWORD bytes = buffer->dwBytesRecorded;
   if (bytes > 0) {
     FPeak = MeasurePeak(reinterpret_cast<const uint8_t*>(buffer->lpData), bytes, FBitsPerSample);
-    if (FFile) AppendToFile(buffer->lpData, bytes);
+    // Once a stop has begun, what the buffer holds is already in the file (the stop saves it).
+    if (FFile && !FStopping) AppendToFile(buffer->lpData, bytes);
   }
   if (!FStopping) QueueNewBuffer(false, true);
   FreeBuffer(buffer);

@@ -2,6 +2,7 @@
 // A window that routes the devices' messages to an engine the way the main window does, and
 // keeps what it saw and what the engine reported; and the start of a recording as the main window
 // makes it.
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -17,8 +18,10 @@ class EngineWindow : public TForm, public EngineReport {
   std::vector<WPARAM> notices;       // the code of every MM_MCINOTIFY
   QStringList reported;              // "caption|text" of every report, in order
 
+  // As the main window's box does, a report lets the window handle what the devices posted.
   void Report(const std::string& text, const std::string& caption) override {
     reported << QString::fromStdString(caption + "|" + text);
+    QCoreApplication::sendPostedEvents();
   }
 
  protected:

@@ -422,7 +422,9 @@ class CaptureEngine : public QObject {
     QCoreApplication::sendPostedEvents();
     QCOMPARE(rec.window.reported, shown);
     QCOMPARE(rec.Header(), rec.FinalHeader());
-    QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + rec.player->FBytesRecorded));
+    // Each byte once, also when buffers come back while a failure is being reported.
+    QCOMPARE(rec.Data(), PatternBytes(0, rec.player->FBytesRecorded));
+    if (started) QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(30)));
   }
 
   void missingFile() {
