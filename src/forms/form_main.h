@@ -133,6 +133,9 @@ class TFormMain : public TForm, private EngineReport {
   void ShowFormatLabels();
 
   // Transport
+  // The file a Record click makes: "Untitled", FTrackNo, ".wav" in FDefaultDir.
+  std::string NewRecordingName() const;
+  std::string FUnstartedFile;  // made by a Record whose capture did not start
   // The only writer of FState: sets it and everything the window shows for it.
   void SetState(TransportState state);
   // Without a sound card nothing can be recorded or played, in any state.

@@ -68,8 +68,24 @@ void TFormMain::StopDisplayTimers() {
   TimerProgressBar->stop();
 }
 
+namespace {
+// Anything there, a dangling link included, holds the name.
+bool NameTaken(const std::string& path) {
+  const QFileInfo file(QString::fromStdString(path));
+  return file.exists() || file.isSymLink();
+}
+}  // namespace
+
+std::string TFormMain::NewRecordingName() const {
+  return FDefaultDir + "Untitled" + std::to_string(FTrackNo) + ".wav";
+}
+
 void TFormMain::TbnRecordClick(QObject*) {
-  const std::string name = FDefaultDir + "Untitled" + std::to_string(FTrackNo) + ".wav";
+  // Record never writes over a file: a number whose file is there (from an earlier run, or put
+  // there by the user) is passed over. The file a failed start left is this run's own, empty, and
+  // made again.
+  while (NewRecordingName() != FUnstartedFile && NameTaken(NewRecordingName())) ++FTrackNo;
+  const std::string name = NewRecordingName();
   if (!CreateWaveFile(FChannels, FBitsPerSample, FSampleRate, name)) {
     Application->MessageBox("Can't create temporary sound file " + name + ".", "Error", MB_ICONINFORMATION);
     ++FTrackNo;  // the next attempt moves on to the next number
@@ -80,8 +96,10 @@ void TFormMain::TbnRecordClick(QObject*) {
   FPlayer->SetFormat(&format, FChannels, FBitsPerSample, FSampleRate);
   if (!FPlayer->StartRecord(static_cast<UINT>(FDeviceId), format)) {
     FPlayer->StopRecord();  // releases what StartRecord opened; the engine has said what failed
+    FUnstartedFile = name;
     return;
   }
+  FUnstartedFile.clear();
   ProgressBarVol->setRange(0, FBitsPerSample == 8 ? 127 : 32767);
   SetState(tsRecording);
 }

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <map>
 #include <memory>
 
 #include "core/size_text.h"
@@ -224,6 +225,37 @@ class Transport : public QObject {
     r.RecordFor(1000);
     QCOMPARE(r.Row(0)[0], QString("3"));
     QCOMPARE(r.Row(0)[2], QString("Untitled3.wav"));
+  }
+
+  // Files already in the folder (an earlier run's takes, anything of that name) are kept byte for
+  // byte: a new take goes on to the first free number, and its row shows that number.
+  void earlierFilesAreKept() {
+    Recorder r;
+    const std::map<std::string, QByteArray> earlier{
+        {"Untitled0.wav", "an earlier run's first take"}, {"Untitled1.wav", "its second"}, {"Untitled3.wav", ""}};
+    for (const auto& [name, bytes] : earlier) {
+      QFile file(QString::fromStdString(r.Path(name.c_str())));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    QVERIFY(QFile::link(QString::fromStdString(r.Path("nowhere/gone.wav")), QString::fromStdString(r.Path("Untitled5.wav"))));
+    r.RecordFor(1000);
+    r.RecordFor(1000);
+    r.RecordFor(1000);
+    QCOMPARE(r.Row(0)[0], QString("2"));
+    QCOMPARE(r.Row(0)[2], QString("Untitled2.wav"));
+    QCOMPARE(r.Row(1)[0], QString("4"));
+    QCOMPARE(r.Row(1)[2], QString("Untitled4.wav"));
+    QCOMPARE(r.Row(2)[0], QString("6"));  // a dangling link holds its name too
+    QCOMPARE(r.form->FTrackNo, 7);
+    for (const auto& [name, bytes] : earlier) {
+      QFile file(QString::fromStdString(r.Path(name.c_str())));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(file.readAll(), bytes);
+    }
+    QVERIFY(!QFile::exists(QString::fromStdString(r.Path("nowhere/gone.wav"))));
+    QCOMPARE(FileSize(r.Path("Untitled6.wav")), 44 + qint64(r.form->FPlayer->FBytesRecorded));
+    QVERIFY(r.driver.messages.empty());
   }
 
   void failedStartKeepsTheNumber() {
