@@ -126,6 +126,10 @@ class TFormMain : public TForm, private EngineReport {
   void WireChrome();
   QPoint FDragStart;  // where the left button went down on the title strip
 
+  // True, after saying so, when path is the file being recorded or played now (through whatever
+  // path or link): a copy or an encoder writing there would destroy it.
+  bool RefusedAsLiveFile(const std::string& path);
+
   // The list's selected row; when there is none, the notice that asks for one, and null.
   QTreeWidgetItem* SelectedRowOrNotice();
 

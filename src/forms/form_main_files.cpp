@@ -1,12 +1,23 @@
-// Save the selected recording under another name, remove it from the list.
+// Save the selected recording under another name, remove it from the list; and what may not be
+// written over.
 #include <QString>
 
 #include "core/paths.h"
 #include "forms/form_main.h"
+#include "forms/same_file.h"
 #include "forms/track_list_row.h"
 #include "platform/file_copy.h"
 #include "toolkit/application.h"
 #include "toolkit/file_dialogs.h"
+
+bool TFormMain::RefusedAsLiveFile(const std::string& path) {
+  if (FState == tsIdle || !SameFile(path, FPlayer->FFileName)) return false;
+  const bool recording = FState == tsRecording || FState == tsRecordPaused;
+  Application->MessageBox("Can't write over " + path + ": it is the file " +
+                              (recording ? "being recorded" : "being played") + " now.",
+                          "Error", MB_ICONINFORMATION);
+  return true;
+}
 
 void TFormMain::TbnSaveClick(QObject*) {
   QTreeWidgetItem* row = SelectedRowOrNotice();
@@ -27,6 +38,7 @@ void TFormMain::TbnSaveClick(QObject*) {
   dialog.FilterIndex = 0;
   dialog.Options = ofOverwritePrompt | ofNoReadOnlyReturn;
   if (!dialog.Execute()) return;
+  if (RefusedAsLiveFile(dialog.FileName)) return;
   if (CopyFileA(source.c_str(), dialog.FileName.c_str(), false))
     SetRowPath(*row, dialog.FileName);
   else

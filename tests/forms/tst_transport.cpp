@@ -3,9 +3,11 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <filesystem>
 #include <map>
 #include <memory>
 
+#include "core/paths.h"
 #include "core/size_text.h"
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
@@ -62,6 +64,11 @@ struct Recorder {
 };
 
 qint64 FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
+
+QByteArray ReadAll(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 }  // namespace
 
 class Transport : public QObject {
@@ -521,6 +528,78 @@ class Transport : public QObject {
     QCOMPARE(FileSize(r.Path("Untitled0.wav")), size);
     QCOMPARE(RowPath(*r.form->LvwSoundFile->topLevelItem(0)), r.Path("Untitled0.wav"));
     QVERIFY(r.driver.messages.size() <= 1);  // at most the overwrite question
+  }
+
+  void liveFileIsNotWrittenOver_data() {
+    QTest::addColumn<bool>("waveToMp3");  // else Save as
+    QTest::addColumn<bool>("recording");  // else playing
+    QTest::addColumn<QString>("via");     // the name chosen for the live file
+    QTest::newRow("Save as, the take itself") << false << true << "";
+    QTest::newRow("Save as, the take through a linked folder") << false << true << "linked/";
+    QTest::newRow("Save as, a symbolic link to the take") << false << true << "symbolic.wav";
+    QTest::newRow("Save as, a hard link to the take") << false << true << "hard.wav";
+    QTest::newRow("Save as, the file playing") << false << false << "";
+    QTest::newRow("Wav to Mp3, the take itself") << true << true << "";
+    QTest::newRow("Wav to Mp3, a symbolic link to the take") << true << true << "symbolic.wav";
+    QTest::newRow("Wav to Mp3, the file playing") << true << false << "";
+  }
+  // The file being recorded or played is never written over by Save as or Wav to Mp3, whatever
+  // name leads to it: an Error box names it, and the take goes on whole.
+  void liveFileIsNotWrittenOver() {
+    QFETCH(bool, waveToMp3);
+    QFETCH(bool, recording);
+    QFETCH(QString, via);
+    Recorder r;
+    r.RecordFor(1000);
+    QVERIFY(QFile::copy(QString::fromStdString(r.Path("Untitled0.wav")), QString::fromStdString(r.Path("other.wav"))));
+    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
+    r.Select(0);
+    if (recording)
+      r.form->TbnRecord->click();
+    else
+      r.form->TbnPlay->click();
+    r.Advance(500);
+    const std::string live = r.form->FPlayer->FFileName;
+    const QByteArray liveBefore = ReadAll(live);
+    std::string chosen = live;
+    if (via == "linked/") {
+      std::filesystem::create_directory_symlink(r.form->FDefaultDir, r.Path("linked"));
+      chosen = r.Path("linked/") + ExtractFileName(live);
+    } else if (via == "symbolic.wav") {
+      chosen = r.Path("symbolic.wav");
+      std::filesystem::create_symlink(live, chosen);
+    } else if (via == "hard.wav") {
+      chosen = r.Path("hard.wav");
+      std::filesystem::create_hard_link(live, chosen);
+    }
+    if (waveToMp3) {
+      r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(r.Path("other.wav"))));
+      r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(chosen)));
+      r.form->TbnWaveToMp3Click(nullptr);
+    } else {
+      r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(chosen)));
+      r.form->TbnSaveClick(nullptr);
+    }
+    QCOMPARE(r.driver.unansweredDialogs(), 0);
+    QVERIFY(!r.driver.messages.empty());  // the file dialog may have asked first whether to replace it
+    const ShownMessage& refusal = r.driver.messages.back();
+    QCOMPARE(refusal.text, QString::fromStdString("Can't write over " + chosen + ": it is the file " +
+                                                  (recording ? "being recorded" : "being played") + " now."));
+    QCOMPARE(refusal.caption, QString("Error"));
+    QCOMPARE(refusal.icon, QMessageBox::Information);
+    QCOMPARE(r.form->FState, recording ? tsRecording : tsPlaying);
+    QCOMPARE(RowPath(*r.form->LvwSoundFile->topLevelItem(0)), r.Path("Untitled0.wav"));
+    if (!recording) {
+      QCOMPARE(ReadAll(live), liveBefore);
+      return;
+    }
+    r.Advance(500);
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+    const QByteArray take = ReadAll(live);
+    QCOMPARE(take.size(), 44 + 176400);  // the whole second, before and after the refusal
+    QCOMPARE(qFromLittleEndian<quint32>(take.constData() + 40), 176400u);
+    QCOMPARE(r.Row(1)[2], QString("Untitled1.wav"));
   }
 
   void saveAsChecks_data() {
