@@ -66,8 +66,9 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
   FBytesInHeader = 0;
   FStopping = false;
   FAppendStopped = false;
+  FRecordingHalted = false;
   for (int i = 0; i < kQueuedBuffers; ++i)
-    if (!QueueNewBuffer(true, true)) return false;
+    if (QueueNewBuffer(true, true) != MMSYSERR_NOERROR) return false;
   result = waveInStart(FWaveIn);
   if (result != MMSYSERR_NOERROR) {
     ReportWaveInError(result);
@@ -76,8 +77,9 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
   return true;
 }
 
-// Allocates a buffer and hands it to the device. A buffer the device did not take is freed.
-bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures) {
+// Allocates a buffer and hands it to the device: the result of the call that failed, or of the
+// add. A buffer the device did not take is freed.
+MMRESULT TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures) {
   WAVEHDR* buffer = NewBuffer(this);
   MMRESULT result = waveInPrepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
   const bool prepared = result == MMSYSERR_NOERROR;
@@ -85,7 +87,7 @@ bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailur
     if (reportFailures) ReportWaveInError(result);
     if (stopAtPrepareFailure) {
       FreeBuffer(buffer);
-      return false;
+      return result;
     }
   }
   result = waveInAddBuffer(FWaveIn, buffer, sizeof(WAVEHDR));
@@ -93,10 +95,10 @@ bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailur
     if (reportFailures) ReportWaveInError(result);
     if (prepared) waveInUnprepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
     FreeBuffer(buffer);
-    return false;
+    return result;
   }
   FBuffers.push_back(buffer);
-  return true;
+  return MMSYSERR_NOERROR;
 }
 
 bool TMyMediaPlayer::PauseRecord() {
@@ -148,7 +150,7 @@ void TMyMediaPlayer::SaveCapturedBuffers() {
   for (size_t next = 0; !FAppendStopped; ++next) {
     // Every buffer out is back: one more takes what the device keeps, at once if there is any. A
     // stop does not speak up when the device refuses it.
-    if (next == FBuffers.size() && !QueueNewBuffer(true, false)) return;
+    if (next == FBuffers.size() && QueueNewBuffer(true, false) != MMSYSERR_NOERROR) return;
     const WAVEHDR* buffer = FBuffers[next];  // buffers fill in the order they were queued
     // One filled in part after the stop (by what the device kept) is handed back by another stop.
     if (!(buffer->dwFlags & WHDR_DONE)) waveInStop(FWaveIn);
@@ -169,7 +171,8 @@ void TMyMediaPlayer::OnBufferDone(HWAVEIN, WAVEHDR* buffer) {
     // Once a stop has begun, what the buffer holds is already in the file (the stop saves it).
     if (FFile && !FStopping) AppendToFile(buffer->lpData, bytes);
   }
-  if (!FStopping) QueueNewBuffer(false, true);
+  // A device that is gone takes no more buffers: the take cannot go on.
+  if (!FStopping && QueueNewBuffer(false, true) == MMSYSERR_NODRIVER) FRecordingHalted = true;
   FreeBuffer(buffer);
 }
 
@@ -199,6 +202,7 @@ void TMyMediaPlayer::StopAppending(const std::string& why) {
   // Set before the report: buffers handled while it runs must neither append nor report again.
   FAppendStopped = true;
   FReport.Report(why, "Error");
+  FRecordingHalted = true;
 }
 
 int TMyMediaPlayer::GetRecordPosition() {

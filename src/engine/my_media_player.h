@@ -30,6 +30,10 @@ class TMyMediaPlayer {
   int GetRecordedDuration();
   int GetPeak();
   int GetPlayPeak();
+  // True once the running capture can store no more sound: the file cannot be written or has
+  // reached the largest size a WAV file holds, or the device is gone. Set after the report that
+  // says why has returned, so the owner ends the take after the message, as Stop does.
+  bool RecordingHalted() const { return FRecordingHalted; }
 
   // Playback
   bool StartPlay();
@@ -60,7 +64,7 @@ class TMyMediaPlayer {
   void AppendToFile(const char* data, DWORD bytes);
   void StopAppending(const std::string& why);
   void WriteHeader();
-  bool QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
+  MMRESULT QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
   void ReportWaveInError(MMRESULT error);
   void ReportMciError(MCIERROR error);
   MCIERROR SendToDevice(UINT command, DWORD flags, void* params);
@@ -70,6 +74,7 @@ class TMyMediaPlayer {
   bool FWaveInOpen = false;
   bool FMciOpen = false;
   bool FAppendStopped = false;    // a write failed or the size limit was reached
+  bool FRecordingHalted = false;
   DWORD FBytesInHeader = 0;       // the data size the header on disk gives
   std::vector<WAVEHDR*> FBuffers;  // handed to the device and not yet back, in the order queued
 };

@@ -164,6 +164,8 @@ void TFormMain::OnMciNotify(TMessage&) {
 
 void TFormMain::OnWimData(TMessage& message) {
   FPlayer->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), reinterpret_cast<WAVEHDR*>(message.LParam));
+  // A take that can store no more sound (the engine has said why) ends as Stop ends it.
+  if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);
 }
 
 void TFormMain::TimerMediaTimer(QObject*) {

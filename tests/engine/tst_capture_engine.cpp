@@ -287,6 +287,7 @@ class CaptureEngine : public QObject {
     rec.card.waveIn.Unplug();
     rec.Run(500);
     QCOMPARE(rec.player->GetRecordPosition(), handledMs + busyMs);
+    QVERIFY(rec.player->RecordingHalted());  // its owner ends the take
     QCOMPARE(rec.window.reported, QStringList{"Error|The sound input device is not there: it was unplugged, or no "
                                             "driver is installed for it."});
     QVERIFY(rec.player->StopRecord());
@@ -418,6 +419,7 @@ class CaptureEngine : public QObject {
     rec.card.waveIn.Fail(static_cast<VirtualWaveIn::Call>(call), code, after);
     QCOMPARE(rec.Start(), started);
     rec.Run(30);
+    QVERIFY(!rec.player->RecordingHalted());  // a capture that goes on with a buffer less is no halt
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(rec.window.reported, shown);
@@ -460,6 +462,7 @@ class CaptureEngine : public QObject {
     QVERIFY(rec.Start(0, false));
     rec.Run(200);
     QCOMPARE(rec.player->FBytesRecorded, DWORD(kept));
+    QVERIFY(rec.player->RecordingHalted());
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
     limit.reset();
@@ -481,6 +484,7 @@ class CaptureEngine : public QObject {
     rec.player->FBytesRecorded = start;
     rec.Run(100);
     QCOMPARE(rec.player->FBytesRecorded, DWORD(start + 4096));
+    QVERIFY(rec.player->RecordingHalted());
     rec.player->StopRecord();
     QCOMPARE(rec.window.reported, QStringList{"Error|The wave file has reached the largest size a WAV file can hold. "
                                             "The rest of this recording is not saved."});

@@ -1,8 +1,12 @@
 // Record, pause, resume, stop and play from the main window on the virtual sound card, the
 // display timers, and the Save and Remove commands.
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -61,6 +65,37 @@ struct Recorder {
   ModalDriver driver;
   QTemporaryDir folder;
   std::unique_ptr<TFormMain> form;
+};
+
+// A folder whose files hold at most 64 KiB between them: a small file system of its own when the
+// test may mount one, else a limit on the size of this process's files. Either way the disk
+// refuses a write, as a full disk does.
+class SmallDisk {
+ public:
+  SmallDisk() {
+    mounted_ = mount("tmpfs", folder_.path().toUtf8().constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    if (mounted_) return;
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~SmallDisk() {
+    if (mounted_) {
+      umount2(folder_.path().toUtf8().constData(), MNT_DETACH);
+      return;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+  std::string Folder() const { return folder_.path().toStdString() + "/"; }
+  QString Refusal() const { return mounted_ ? "No space left on device" : "File too large"; }
+
+ private:
+  QTemporaryDir folder_;
+  bool mounted_ = false;
+  rlimit saved_{};
 };
 
 qint64 FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
@@ -281,6 +316,47 @@ class Transport : public QObject {
     r.card.waveIn.Fail(VirtualWaveIn::Call::Open, MMSYSERR_NOERROR);
     r.RecordFor(1000);
     QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
+  }
+
+  void takeThatCannotGoOnEnds_data() {
+    QTest::addColumn<bool>("unplugged");  // else the disk fills up
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("disk full") << false << false;
+    QTest::newRow("card unplugged") << true << false;
+    QTest::newRow("card unplugged while paused") << true << true;
+  }
+  // A take that can store no more sound ends after the one message, as Stop ends it: its row is
+  // listed, its header counts what the file holds, and the window is back to Ready.
+  void takeThatCannotGoOnEnds() {
+    QFETCH(bool, unplugged);
+    QFETCH(bool, paused);
+    Recorder r;
+    std::unique_ptr<SmallDisk> disk;
+    QString message = "The sound input device is not there: it was unplugged, or no driver is installed for it.";
+    if (!unplugged) {
+      disk = std::make_unique<SmallDisk>();
+      r.form->FDefaultDir = disk->Folder();
+      message = "Can't write to the wave file (" + disk->Refusal() + "). The recording keeps only what was written before.";
+    }
+    r.form->TbnRecord->click();
+    r.Advance(200);
+    if (paused) r.form->TbnPause->click();
+    if (unplugged) r.card.waveIn.Unplug();
+    r.Advance(500);  // 64 KiB is 370 ms of it
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text, message);
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QCOMPARE(r.Buttons(), QString("1100"));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
+    QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
+    QCOMPARE(r.form->FTrackNo, 1);
+    const QByteArray take = ReadAll(r.Path("Untitled0.wav"));
+    disk.reset();
+    QVERIFY(take.size() > 44 + 4096);
+    QCOMPARE(qint64(qFromLittleEndian<quint32>(take.constData() + 40)) + 44, qint64(take.size()));
+    QCOMPARE(qint64(r.form->FPlayer->FBytesRecorded) + 44, qint64(take.size()));
   }
 
   void pauseAndResumeRecording() {
