@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/format_time.h"
 #include "core/peak.h"
 #include "core/wav_header.h"
 
@@ -116,20 +117,37 @@ bool TMyMediaPlayer::StopRecord() {
   return true;
 }
 
-void TMyMediaPlayer::EndCapture(bool reportCloseFailure) {
+void TMyMediaPlayer::EndCapture(bool report) {
   // First, so that the buffers the next calls hand back are not replaced.
   FStopping = true;
   waveInStop(FWaveIn);
   SaveCapturedBuffers();
   waveInReset(FWaveIn);
+  CaptureLoss loss;
+  if (GetCaptureLoss(FWaveIn, &loss) != MMSYSERR_NOERROR) loss = {};
   if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
     FWaveInOpen = false;
-  else if (reportCloseFailure)
+  else if (report)
     FReport.Report("Failed to close wave in device.", "Error!");
-  if (!FFile) return;
-  WriteHeader();
-  std::fclose(FFile);
-  FFile = nullptr;
+  if (FFile) {
+    WriteHeader();
+    std::fclose(FFile);
+    FFile = nullptr;
+  }
+  if (report && loss.bytes > 0) ReportLoss(loss);
+}
+
+// Sound the device could not hand over leaves a gap in the take, which its user should hear of.
+void TMyMediaPlayer::ReportLoss(const CaptureLoss& loss) {
+  const int64_t bytesPerSecond = BytesPerSecond(FChannels, FBitsPerSample, FSampleRate);
+  if (bytesPerSecond <= 0) return;
+  const int64_t lostMs = std::max<int64_t>(1, (static_cast<int64_t>(loss.bytes) * 1000 + bytesPerSecond / 2) / bytesPerSecond);
+  const int firstAtMs = static_cast<int>(static_cast<int64_t>(loss.firstAtByte) * 1000 / bytesPerSecond);
+  const std::string where = loss.times == 1 ? ", " : ", in " + std::to_string(loss.times) + " places, the first ";
+  FReport.Report("About " + std::to_string(lostMs) + " ms of sound could not be recorded" + where +
+                     FormatTime(firstAtMs) +
+                     " into the recording: the system did not let Orvellis take the sound from the card in time.",
+                 "Error");
 }
 
 void TMyMediaPlayer::WriteHeader() {

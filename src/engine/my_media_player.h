@@ -59,7 +59,9 @@ class TMyMediaPlayer {
   int FPeak = 0;
 
  private:
-  void EndCapture(bool reportCloseFailure);
+  // Reports a failed close and lost sound when asked to.
+  void EndCapture(bool report);
+  void ReportLoss(const CaptureLoss& loss);
   void SaveCapturedBuffers();
   void AppendToFile(const char* data, DWORD bytes);
   void StopAppending(const std::string& why);

@@ -44,4 +44,5 @@ MMRESULT waveInGetPosition(HWAVEIN handle, MMTIME* time, UINT size) {
 MMRESULT waveInGetErrorTextA(MMRESULT error, char* text, UINT size) {
   ORVELLIS_FORWARD(GetErrorText(error, text, size));
 }
+MMRESULT GetCaptureLoss(HWAVEIN handle, CaptureLoss* loss) { ORVELLIS_FORWARD(GetLoss(handle, loss)); }
 #undef ORVELLIS_FORWARD

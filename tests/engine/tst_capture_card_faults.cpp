@@ -14,7 +14,8 @@
 namespace {
 constexpr int kRate = 11025;  // the frame numbers do not wrap within a recording
 constexpr int kChannels = 2;
-constexpr int kFaultAtMs = 400;
+constexpr int kOverrunAtMs = 1200;  // past a second, so that the time into the take shows it
+constexpr int kUnplugAtMs = 400;
 constexpr UINT kOverrunningCard = 0;
 constexpr UINT kUnpluggedCard = 1;
 
@@ -73,9 +74,9 @@ struct Recording {
 };
 // The recording's first run: from the start up to the fault, which the reader meets at its next
 // turn.
-bool RunsFromStartToFault(const Run& run) {
+bool RunsFromStartToFault(const Run& run, int faultAtMs) {
   const double ms = run.frames * 1000.0 / kRate;
-  if (run.first == 0 && ms > kFaultAtMs / 2 && ms <= kFaultAtMs + 20) return true;
+  if (run.first == 0 && ms > faultAtMs - 200 && ms <= faultAtMs + 20) return true;
   qWarning("a run from frame %d for %.0f ms", run.first, ms);
   return false;
 }
@@ -91,9 +92,10 @@ class CaptureCardFaults : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QString("pcm_type.orvellis_counting { lib \"%1\" }\n"
                        "pcm.counting_overrun { type orvellis_counting overrun_at_ms %2 }\n"
-                       "pcm.counting_unplugged { type orvellis_counting unplug_at_ms %2 }\n")
+                       "pcm.counting_unplugged { type orvellis_counting unplug_at_ms %3 }\n")
                    .arg(ORVELLIS_COUNTING_PLUGIN)
-                   .arg(kFaultAtMs)
+                   .arg(kOverrunAtMs)
+                   .arg(kUnplugAtMs)
                    .toUtf8());
     file.close();
     qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + file.fileName().toUtf8());
@@ -104,18 +106,28 @@ class CaptureCardFaults : public QObject {
   void cleanupTestCase() { InstallWaveInDriver(nullptr); }
 
   // The capture goes on after the overrun: the file holds what came before it and everything
-  // from the restart to the stop, each without a gap, and a valid header; the loss is counted.
+  // from the restart to the stop, each without a gap, and a valid header; at the stop one
+  // message tells how much was lost and when, as the gap in the file shows it.
   void recordingGoesOnAfterAnOverrun() {
     Recording rec(kOverrunningCard);
     QVERIFY(rec.started);
-    QTest::qWait(kFaultAtMs + 1200);
+    QTest::qWait(kOverrunAtMs + 1200);
     QVERIFY(waveIn_->LostBytes(rec.player.FWaveIn) > 0);
-    rec.Stop();
     QVERIFY(rec.window.reported.empty());
+    rec.Stop();
 
     const std::vector<Run> runs = rec.FileRuns();
     QCOMPARE(runs.size(), size_t(2));
-    QVERIFY(RunsFromStartToFault(runs[0]));
+    QVERIFY(RunsFromStartToFault(runs[0], kOverrunAtMs));
+    QCOMPARE(rec.window.reported.size(), 1);
+    const QRegularExpressionMatch told =
+        QRegularExpression("^Error\\|About (\\d+) ms of sound could not be recorded, (\\d\\d:\\d\\d:\\d\\d) into the "
+                           "recording: the system did not let Orvellis take the sound from the card in time\\.$")
+            .match(rec.window.reported[0]);
+    QVERIFY2(told.hasMatch(), qPrintable(rec.window.reported[0]));
+    const double gapMs = (runs[1].first - runs[0].frames) * 1000.0 / kRate;
+    QVERIFY2(std::abs(told.captured(1).toInt() - gapMs) <= 25, qPrintable(QString("%1 ms lost").arg(gapMs)));
+    QCOMPARE(told.captured(2), QString("00:00:01"));
     // After the restart the recording follows the clock to the stop, its last sound included.
     const double afterMs = runs[1].frames * 1000.0 / kRate;
     const double restartMs = runs[1].first * 1000.0 / kRate;
@@ -139,7 +151,7 @@ class CaptureCardFaults : public QObject {
 
     const std::vector<Run> runs = rec.FileRuns();
     QCOMPARE(runs.size(), size_t(1));
-    QVERIFY(RunsFromStartToFault(runs[0]));
+    QVERIFY(RunsFromStartToFault(runs[0], kUnplugAtMs));
     QCOMPARE(position, static_cast<int>(runs[0].frames * 1000 / kRate));
   }
 

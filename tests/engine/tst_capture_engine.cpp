@@ -299,6 +299,26 @@ class CaptureEngine : public QObject {
     QCOMPARE(rec.Data(), PatternBytes(0, captured));
   }
 
+  // Sound the device could not keep is told once, when the take ends: how much, and when. Here
+  // the window is busy for 62 s at 11.025 kHz 8-bit mono; the queued buffers take 9455 bytes,
+  // the device keeps 60 s (661500 bytes), and the remaining 12595 bytes (1142 ms) are lost after
+  // 694575 - 12595 bytes, 61.9 s into the take.
+  void lostSoundIsTold() {
+    Recording rec(1, 8, 11025);
+    QVERIFY(rec.Start());
+    rec.Run(1000);
+    rec.card.Advance(62000);
+    QCoreApplication::sendPostedEvents();  // the window takes all the device kept, before more comes
+    rec.Run(500);
+    QVERIFY(rec.window.reported.empty());
+    QVERIFY(rec.player->StopRecord());
+    QCOMPARE(rec.window.reported,
+             QStringList{"Error|About 1142 ms of sound could not be recorded, 00:01:01 into the recording: the "
+                         "system did not let Orvellis take the sound from the card in time."});
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(63500) - 12595));
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+  }
+
   void emptyCaptureKeepsThePlaceholder() {
     Recording rec;
     QVERIFY(rec.Start());

@@ -57,7 +57,6 @@ AlsaCaptureStream::AlsaCaptureStream(snd_pcm_t* pcm, const WAVEFORMATEX& format,
     : pcm_(pcm),
       frameBytes_(format.nBlockAlign),
       rate_(format.nSamplesPerSec),
-      bufferFrames_(bufferFrames),
       queue_(queue),
       chunk_(static_cast<size_t>(bufferFrames) * format.nBlockAlign),
       thread_(&AlsaCaptureStream::Run, this) {}
@@ -78,6 +77,7 @@ MMRESULT AlsaCaptureStream::Start() {
     if (running_) return MMSYSERR_NOERROR;
     if (snd_pcm_prepare(pcm_) < 0 || snd_pcm_start(pcm_) < 0) return MMSYSERR_ERROR;
     running_ = true;
+    lastRead_ = std::chrono::steady_clock::now();
   }
   wake_.notify_all();
   return MMSYSERR_NOERROR;
@@ -127,23 +127,16 @@ void AlsaCaptureStream::ReadAvailable() {
       return;
     }
     queue_.Deliver(chunk_.data(), static_cast<size_t>(frames) * frameBytes_);
+    lastRead_ = std::chrono::steady_clock::now();
   }
 }
 
-// The PCM stopped with its buffer full: that buffer and the time until the restart are lost.
+// The PCM stopped: everything captured since the last read (what its buffer held, and what came
+// until the restart) is lost, and counted as such.
 void AlsaCaptureStream::RecoverOverrun() {
-  snd_pcm_status_t* status;
-  snd_pcm_status_alloca(&status);
-  uint64_t lostFrames = bufferFrames_;
-  if (snd_pcm_status(pcm_, status) == 0) {
-    snd_htimestamp_t now, stopped;
-    snd_pcm_status_get_htstamp(status, &now);
-    snd_pcm_status_get_trigger_htstamp(status, &stopped);
-    const int64_t nanoseconds =
-        (static_cast<int64_t>(now.tv_sec) - stopped.tv_sec) * 1000000000 + (now.tv_nsec - stopped.tv_nsec);
-    if (nanoseconds > 0) lostFrames += static_cast<uint64_t>(nanoseconds) * rate_ / 1000000000;
-  }
-  queue_.CountLost(lostFrames * frameBytes_);
   snd_pcm_prepare(pcm_);
   snd_pcm_start(pcm_);
+  const auto lost = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - lastRead_);
+  queue_.CountLost(static_cast<uint64_t>(lost.count()) * rate_ / 1000000 * frameBytes_);
+  lastRead_ = std::chrono::steady_clock::now();
 }

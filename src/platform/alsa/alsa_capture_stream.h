@@ -1,6 +1,7 @@
 #pragma once
 #include <alsa/asoundlib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -33,9 +34,9 @@ class AlsaCaptureStream final : public CaptureStream {
   snd_pcm_t* const pcm_;
   const unsigned frameBytes_;
   const unsigned rate_;
-  const snd_pcm_uframes_t bufferFrames_;
   CaptureQueue& queue_;
   std::vector<uint8_t> chunk_;
+  std::chrono::steady_clock::time_point lastRead_;  // all the PCM had captured was read then
 
   std::mutex mutex_;  // guards the PCM and the flags
   std::condition_variable wake_;
