@@ -145,6 +145,7 @@ class TFormMain : public TForm, private EngineReport {
   // Without a sound card nothing can be recorded or played, in any state.
   bool HasSoundDevice() const { return FDeviceId >= 0; }
   void StopDisplayTimers();
+  bool ListFinishedRecording();
   // Ends a running capture with its final header, or a running playback, before the window goes.
   void FinishRunningMedia();
 };

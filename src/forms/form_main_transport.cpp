@@ -129,18 +129,30 @@ void TFormMain::TbnPauseClick(QObject*) {
 
 void TFormMain::TbnStopClick(QObject*) {
   StopDisplayTimers();  // first: the engine's messages run the event loop, where the timers would tick
-  bool finishedRecording = false;
+  bool listed = false;
   if (FState == tsRecording || FState == tsRecordPaused) {
     FPlayer->StopRecord();
-    const std::string path = FPlayer->FFileName;
-    AppendTrackRow(LvwSoundFile, std::to_string(FTrackNo), FormatTime(FPlayer->GetRecordedDuration()), path);
-    ++FTrackNo;
-    finishedRecording = true;
+    listed = ListFinishedRecording();
   } else if (FState == tsPlaying || FState == tsPlayPaused) {
     FPlayer->StopPlay();
   }
   SetState(tsIdle);
-  if (FConvertToMp3 && finishedRecording) ConvertFinishedRecording();
+  if (FConvertToMp3 && listed) ConvertFinishedRecording();
+}
+
+// A row for the take the engine has just finished, under the number FTrackNo gave its file. A file
+// that is no longer there (its folder went during the take) gets no row but a word of why.
+bool TFormMain::ListFinishedRecording() {
+  const std::string path = FPlayer->FFileName;
+  const std::string number = std::to_string(FTrackNo++);
+  if (!QFileInfo::exists(QString::fromStdString(path))) {
+    Application->MessageBox(
+        "The recording " + path + " is gone: its folder was removed or renamed while it was being recorded.", "Error",
+        MB_ICONINFORMATION);
+    return false;
+  }
+  AppendTrackRow(LvwSoundFile, number, FormatTime(FPlayer->GetRecordedDuration()), path);
+  return true;
 }
 
 void TFormMain::TbnPlayClick(QObject*) {

@@ -90,6 +90,20 @@ class SmallDisk {
     signal(SIGXFSZ, SIG_DFL);
   }
   std::string Folder() const { return folder_.path().toStdString() + "/"; }
+  // No room is left for anything more.
+  void Fill() {
+    if (!mounted_) {
+      rlimit none = saved_;
+      none.rlim_cur = 0;
+      setrlimit(RLIMIT_FSIZE, &none);
+      return;
+    }
+    QFile filler(folder_.filePath("filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+    const QByteArray block(4096, '\0');
+    while (filler.write(block) > 0) {
+    }
+  }
   QString Refusal() const { return mounted_ ? "No space left on device" : "File too large"; }
 
  private:
@@ -248,26 +262,67 @@ class Transport : public QObject {
     QCoreApplication::sendPostedEvents();
   }
 
+  void failedCreateMovesToTheNextNumber_data() {
+    QTest::addColumn<bool>("diskFull");  // else the folder is missing
+    QTest::newRow("missing folder") << false;
+    QTest::newRow("full disk, where the header cannot be written") << true;
+  }
   void failedCreateMovesToTheNextNumber() {
+    QFETCH(bool, diskFull);
     Recorder r;
-    const std::string missingFolder = r.form->FDefaultDir + "gone/";
-    r.form->FDefaultDir = missingFolder;
+    std::unique_ptr<SmallDisk> disk;
+    std::string folder = r.form->FDefaultDir + "gone/";
+    if (diskFull) {
+      disk = std::make_unique<SmallDisk>();
+      folder = disk->Folder();
+      disk->Fill();
+    }
+    r.form->FDefaultDir = folder;
     r.form->FTrackNo = 2;
     r.form->TbnRecord->click();
+    const bool leftAFile = QFile::exists(QString::fromStdString(folder + "Untitled2.wav"));
+    disk.reset();
     QCOMPARE(r.form->FState, tsIdle);
     QCOMPARE(r.form->FTrackNo, 3);
     QCOMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text,
-             QString::fromStdString("Can't create temporary sound file " + missingFolder + "Untitled2.wav."));
+             QString::fromStdString("Can't create temporary sound file " + folder + "Untitled2.wav."));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.driver.messages[0].icon, QMessageBox::Information);
     QCOMPARE(r.Buttons(), QString("1100"));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
+    QVERIFY(!leftAFile);
 
     r.form->FDefaultDir = r.folder.path().toStdString() + "/";
     r.RecordFor(1000);
     QCOMPARE(r.Row(0)[0], QString("3"));
     QCOMPARE(r.Row(0)[2], QString("Untitled3.wav"));
   }
+
+  // The folder of a take removed while it runs: Stop says the recording is gone instead of
+  // listing a row that points nowhere.
+  void takeWhoseFolderVanished() {
+    Recorder r;
+    QDir folder(QString::fromStdString(r.form->FDefaultDir));
+    QVERIFY(folder.mkdir("takes"));
+    r.form->FDefaultDir += "takes/";
+    r.form->TbnRecord->click();
+    r.Advance(500);
+    QVERIFY(QDir(QString::fromStdString(r.form->FDefaultDir)).removeRecursively());
+    r.Advance(500);
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text,
+             QString::fromStdString("The recording " + r.Path("Untitled0.wav") +
+                                    " is gone: its folder was removed or renamed while it was being recorded."));
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
+    QCOMPARE(r.form->FTrackNo, 1);
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+  }
+
 
   // Files already in the folder (an earlier run's takes, anything of that name) are kept byte for
   // byte: a new take goes on to the first free number, and its row shows that number.
