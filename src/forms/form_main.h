@@ -146,6 +146,9 @@ class TFormMain : public TForm, private EngineReport {
   bool HasSoundDevice() const { return FDeviceId >= 0; }
   void StopDisplayTimers();
   bool ListFinishedRecording();
+  // Closes the playback that has come to its end and returns the window to Ready.
+  void EndPlayback();
+  bool FPlayEndedWhilePaused = false;
   // Ends a running capture with its final header, or a running playback, before the window goes.
   void FinishRunningMedia();
 };

@@ -119,6 +119,10 @@ void TFormMain::TbnPauseClick(QObject*) {
       SetState(tsRecording);
       break;
     case tsPlayPaused:
+      if (FPlayEndedWhilePaused) {
+        EndPlayback();  // nothing is left to play
+        break;
+      }
       FPlayer->ResumePlay();
       SetState(tsPlaying);
       break;
@@ -165,11 +169,18 @@ void TFormMain::TbnPlayClick(QObject*) {
   }
   FPlayer->FFileName = path;
   if (!FPlayer->StartPlay()) return;
+  FPlayEndedWhilePaused = false;
   SetState(tsPlaying);
 }
 
 void TFormMain::OnMciNotify(TMessage&) {
-  if (FState != tsPlaying) return;  // a notice after Stop or while paused is stale
+  // A play paused at its very end: the notice came after the pause, and the resume ends it.
+  if (FState == tsPlayPaused) FPlayEndedWhilePaused = true;
+  if (FState != tsPlaying) return;  // a notice after Stop is stale
+  EndPlayback();
+}
+
+void TFormMain::EndPlayback() {
   FPlayer->StopPlay();
   SetState(tsIdle);
 }

@@ -484,6 +484,35 @@ class Transport : public QObject {
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);  // stopping a playback lists nothing
   }
 
+  // Pause pressed as the play reaches its end, its notice still on the way: the window shows the
+  // pause, and the resume finds nothing left to play and returns to Ready.
+  void pauseAtTheVeryEndOfAPlay() {
+    Recorder r;
+    r.RecordFor(1000);
+    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 1000;
+    r.Select(0);
+    r.form->TbnPlay->click();
+    r.card.Advance(1000);  // the end is reached; its notice waits behind the click
+    r.form->TbnPause->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.form->FState, tsPlayPaused);
+    QCOMPARE(r.form->LblStatus->text(), QString("Play Paused"));
+    r.form->TbnPause->click();
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QCOMPARE(r.Buttons(), QString("1100"));
+    QVERIFY(!r.form->TimerMedia->isActive());
+    QCOMPARE(r.card.mci.OpenDeviceCount(), size_t(0));
+    // The next play runs to its own end as ever.
+    r.form->TbnPlay->click();
+    r.form->TbnPause->click();
+    r.form->TbnPause->click();
+    QCOMPARE(r.form->FState, tsPlaying);
+    r.Advance(1000);
+    QCOMPARE(r.form->FState, tsIdle);
+    QVERIFY(r.driver.messages.empty());
+  }
+
   // An end-of-play notice counts only while playing.
   void staleEndNoticesAreIgnored() {
     Recorder r;
