@@ -306,6 +306,11 @@ int TMyMediaPlayer::GetPlayLength() {
   return SendToDevice(MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status) ? 0 : static_cast<int>(status.dwReturn);
 }
 
+void TMyMediaPlayer::OnPlayEnded(WPARAM notifyCode) {
+  if (notifyCode == MCI_NOTIFY_FAILURE)
+    FReport.Report("The sound output device stopped working: the playback has ended.", "Error");
+}
+
 void TMyMediaPlayer::ReportMciError(MCIERROR error) {
   char text[MAXERRORLENGTH_MCI];
   if (!mciGetErrorStringA(error, text, MAXERRORLENGTH_MCI))

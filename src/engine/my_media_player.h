@@ -42,6 +42,9 @@ class TMyMediaPlayer {
   bool StopPlay();
   int GetPlayPosition();
   int GetPlayLength();
+  // The device's notice that the play has ended (MM_MCINOTIFY's code): one that ended because
+  // the device failed (its sound server gone) is reported.
+  void OnPlayEnded(WPARAM notifyCode);
 
   // For the window that closes: ends a running capture with its final header and closes a
   // running playback, without any report.

@@ -173,10 +173,11 @@ void TFormMain::TbnPlayClick(QObject*) {
   SetState(tsPlaying);
 }
 
-void TFormMain::OnMciNotify(TMessage&) {
+void TFormMain::OnMciNotify(TMessage& message) {
   // A play paused at its very end: the notice came after the pause, and the resume ends it.
   if (FState == tsPlayPaused) FPlayEndedWhilePaused = true;
   if (FState != tsPlaying) return;  // a notice after Stop is stale
+  FPlayer->OnPlayEnded(message.WParam);  // a device that failed is told of first
   EndPlayback();
 }
 

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "core/wav_header.h"
+#include "cpu_time.h"
 #include "engine_window.h"
 #include "platform/alsa/alsa_wavein.h"
 
@@ -16,8 +17,10 @@ constexpr int kRate = 11025;  // the frame numbers do not wrap within a recordin
 constexpr int kChannels = 2;
 constexpr int kOverrunAtMs = 1200;  // past a second, so that the time into the take shows it
 constexpr int kUnplugAtMs = 400;
+constexpr int kFailAtMs = 400;
 constexpr UINT kOverrunningCard = 0;
 constexpr UINT kUnpluggedCard = 1;
+constexpr UINT kFailingCard = 2;
 
 // Runs of consecutively numbered frames in a recording of the counting source.
 struct Run {
@@ -49,7 +52,7 @@ struct Recording {
   void Stop() {
     ranMs = clock.elapsed();
     player.StopRecord();
-    QTest::qWait(100);  // the buffers the stop handed back
+    QCoreApplication::sendPostedEvents();  // the buffers the stop handed back
   }
   // The runs of numbered frames in the file, when its size and header agree with the recording.
   std::vector<Run> FileRuns() const {
@@ -92,15 +95,19 @@ class CaptureCardFaults : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QString("pcm_type.orvellis_counting { lib \"%1\" }\n"
                        "pcm.counting_overrun { type orvellis_counting overrun_at_ms %2 }\n"
-                       "pcm.counting_unplugged { type orvellis_counting unplug_at_ms %3 }\n")
+                       "pcm.counting_unplugged { type orvellis_counting unplug_at_ms %3 }\n"
+                       "pcm.counting_failing { type orvellis_counting fail_at_ms %4 }\n")
                    .arg(ORVELLIS_COUNTING_PLUGIN)
                    .arg(kOverrunAtMs)
                    .arg(kUnplugAtMs)
+                   .arg(kFailAtMs)
                    .toUtf8());
     file.close();
     qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + file.fileName().toUtf8());
     waveIn_ = std::make_unique<AlsaWaveIn>(std::vector<AlsaCaptureDevice>{
-        {"Overrunning card", "counting_overrun", "", 0}, {"Unplugged card", "counting_unplugged", "", 0}});
+        {"Overrunning card", "counting_overrun", "", 0},
+        {"Unplugged card", "counting_unplugged", "", 0},
+        {"Failing card", "counting_failing", "", 0}});
     InstallWaveInDriver(waveIn_.get());
   }
   void cleanupTestCase() { InstallWaveInDriver(nullptr); }
@@ -153,6 +160,41 @@ class CaptureCardFaults : public QObject {
     QCOMPARE(runs.size(), size_t(1));
     QVERIFY(RunsFromStartToFault(runs[0], kUnplugAtMs));
     QCOMPARE(position, static_cast<int>(runs[0].frames * 1000 / kRate));
+  }
+
+  void failingCardEndsTheTake_data() {
+    QTest::addColumn<bool>("stopWhileFailing");
+    QTest::newRow("the take ends by itself") << false;
+    QTest::newRow("Stop while the card fails") << true;
+  }
+  // A card that fails for good, as one whose sound server died: the reader neither spins nor
+  // holds up a stop, and a short while later the take ends as an unplugged one does, with every
+  // frame captured until then in the file and one message.
+  void failingCardEndsTheTake() {
+    QFETCH(bool, stopWhileFailing);
+    const double cpuBefore = ProcessCpuSeconds();
+    Recording rec(kFailingCard);
+    QVERIFY(rec.started);
+    if (stopWhileFailing) {
+      QTest::qWait(kFailAtMs + 500);
+      QVERIFY(rec.window.reported.empty());
+    } else {
+      QTRY_COMPARE_WITH_TIMEOUT(rec.window.reported.size(), 1, 5000);
+      QCOMPARE(rec.window.reported[0],
+               QString("Error|The sound input device is not there: it was unplugged, or no driver is installed for it."));
+      QVERIFY(rec.player.RecordingHalted());
+    }
+    const double cpuShare = (ProcessCpuSeconds() - cpuBefore) / (rec.clock.elapsed() / 1000.0);
+    QVERIFY2(cpuShare < 0.3, qPrintable(QString("%1 of a core while the card failed").arg(cpuShare)));
+    QElapsedTimer stop;
+    stop.start();
+    rec.Stop();
+    QVERIFY2(stop.elapsed() < 300, qPrintable(QString("the stop took %1 ms").arg(stop.elapsed())));
+    QVERIFY(rec.window.reported.size() <= 1);
+
+    const std::vector<Run> runs = rec.FileRuns();
+    QCOMPARE(runs.size(), size_t(1));
+    QVERIFY(RunsFromStartToFault(runs[0], kFailAtMs));
   }
 
  private:

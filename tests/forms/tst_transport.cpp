@@ -513,6 +513,27 @@ class Transport : public QObject {
     QVERIFY(r.driver.messages.empty());
   }
 
+  // The device ends a play by failing (its sound server died): one message, and the window is
+  // back to Ready instead of showing "Playing" with a position that stands still.
+  void playbackWhoseDeviceFails() {
+    Recorder r;
+    r.RecordFor(1000);
+    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
+    r.Select(0);
+    r.form->TbnPlay->click();
+    r.Advance(500);
+    TMessage failure{MM_MCINOTIFY, MCI_NOTIFY_FAILURE, 0, 0};
+    r.form->OnMciNotify(failure);
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text, QString("The sound output device stopped working: the playback has ended."));
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.driver.messages[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QCOMPARE(r.Buttons(), QString("1100"));
+    QCOMPARE(r.card.mci.OpenDeviceCount(), size_t(0));
+  }
+
   // An end-of-play notice counts only while playing.
   void staleEndNoticesAreIgnored() {
     Recorder r;
