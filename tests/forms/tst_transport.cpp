@@ -60,6 +60,12 @@ struct Recorder {
     form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
   }
+  // A second's recording, listed and selected; the virtual card plays it for playMs.
+  void ListOneTake(DWORD playMs) {
+    RecordFor(1000);
+    card.mci.fileLengths[Path("Untitled0.wav")] = playMs;
+    Select(0);
+  }
 
   VirtualSoundCard card;
   ModalDriver driver;
@@ -223,9 +229,7 @@ class Transport : public QObject {
     Recorder r(soundCard ? 0xFFFFF : 0);
     if (soundCard) {
       r.card.waveIn.devices[0].samples = [](uint64_t offset) -> uint8_t { return offset % 2 ? 0x40 : 0x00; };
-      r.RecordFor(1000);
-      r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 3000;
-      r.Select(0);
+      r.ListOneTake(3000);
     }
     for (QChar step : steps) {
       // The display as the timers leave it, so that a way back to Ready shows what it resets.
@@ -467,9 +471,7 @@ class Transport : public QObject {
 
   void pauseAndResumePlayback() {
     Recorder r;
-    r.RecordFor(1000);
-    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
-    r.Select(0);
+    r.ListOneTake(5000);
     r.form->TbnPlay->click();
     r.form->TbnPause->click();
     QCOMPARE(r.form->FState, tsPlayPaused);
@@ -488,9 +490,7 @@ class Transport : public QObject {
   // pause, and the resume finds nothing left to play and returns to Ready.
   void pauseAtTheVeryEndOfAPlay() {
     Recorder r;
-    r.RecordFor(1000);
-    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 1000;
-    r.Select(0);
+    r.ListOneTake(1000);
     r.form->TbnPlay->click();
     r.card.Advance(1000);  // the end is reached; its notice waits behind the click
     r.form->TbnPause->click();
@@ -517,9 +517,7 @@ class Transport : public QObject {
   // back to Ready instead of showing "Playing" with a position that stands still.
   void playbackWhoseDeviceFails() {
     Recorder r;
-    r.RecordFor(1000);
-    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
-    r.Select(0);
+    r.ListOneTake(5000);
     r.form->TbnPlay->click();
     r.Advance(500);
     TMessage failure{MM_MCINOTIFY, MCI_NOTIFY_FAILURE, 0, 0};
@@ -537,9 +535,7 @@ class Transport : public QObject {
   // An end-of-play notice counts only while playing.
   void staleEndNoticesAreIgnored() {
     Recorder r;
-    r.RecordFor(1000);
-    r.Select(0);
-    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 1000;
+    r.ListOneTake(1000);
     TMessage notice{MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 0, 0};
     r.form->TbnPlay->click();
     r.form->TbnPause->click();
@@ -575,9 +571,7 @@ class Transport : public QObject {
 
   void playThatCannotStartStaysIdle() {
     Recorder r;
-    r.RecordFor(1000);
-    r.Select(0);
-    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 1000;
+    r.ListOneTake(1000);
     r.card.mci.Fail(MCI_PLAY, MCIERR_HARDWARE);
     r.form->TbnPlay->click();
     QCOMPARE(r.form->FState, tsIdle);
@@ -655,9 +649,7 @@ class Transport : public QObject {
   void exitInEveryState() {
     QFETCH(QString, steps);
     Recorder r;
-    r.RecordFor(1000);
-    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
-    r.Select(0);
+    r.ListOneTake(5000);
     r.form->show();
     for (QChar step : steps) {
       if (step == 'R') r.form->TbnRecord->click();
