@@ -34,6 +34,12 @@ constexpr StateDisplay kDisplays[] = {
     {"Record Paused", "Resume", true,  true,  "New Track", true,  false},  // tsRecordPaused
 };
 static_assert(std::size(kDisplays) == tsRecordPaused + 1);
+
+// Anything there, a dangling link included, holds the name.
+bool NameTaken(const std::string& path) {
+  const QFileInfo file(QString::fromStdString(path));
+  return file.exists() || file.isSymLink();
+}
 }  // namespace
 
 void TFormMain::SetState(TransportState state) {
@@ -67,14 +73,6 @@ void TFormMain::StopDisplayTimers() {
   TimerMedia->stop();
   TimerProgressBar->stop();
 }
-
-namespace {
-// Anything there, a dangling link included, holds the name.
-bool NameTaken(const std::string& path) {
-  const QFileInfo file(QString::fromStdString(path));
-  return file.exists() || file.isSymLink();
-}
-}  // namespace
 
 std::string TFormMain::NewRecordingName() const {
   return FDefaultDir + "Untitled" + std::to_string(FTrackNo) + ".wav";
