@@ -61,7 +61,7 @@ class Capture {
   const int channels_, bits_, rate_;
   const int bytesPerSecond_;
   EngineWindow window_;
-  TMyMediaPlayer player_{window_.Handle()};
+  TMyMediaPlayer player_{window_.Handle(), window_};
 };
 
 // Elapsed time missing from a recording during which the GUI thread slept for the stall.

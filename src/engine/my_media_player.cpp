@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/format_time.h"
 #include "core/peak.h"
 #include "core/wav_header.h"
-#include "toolkit/application.h"
 
 namespace {
 constexpr DWORD kBufferSize = 4096;
@@ -27,7 +27,7 @@ void FreeBuffer(WAVEHDR* buffer) {
 }
 }  // namespace
 
-TMyMediaPlayer::TMyMediaPlayer(HWND window) : FWindow(window) {}
+TMyMediaPlayer::TMyMediaPlayer(HWND window, EngineReport& report) : FWindow(window), FReport(report) {}
 
 TMyMediaPlayer::~TMyMediaPlayer() {
   Shutdown();
@@ -51,13 +51,13 @@ bool TMyMediaPlayer::SetFormat(WAVEFORMATEX* format, int channels, int bits, int
 bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
   MMRESULT result = waveInOpen(&FWaveIn, deviceId, &format, FWindow, 0, CALLBACK_WINDOW);
   if (result != MMSYSERR_NOERROR) {
-    ShowWaveInError(result);
+    ReportWaveInError(result);
     return false;
   }
   FWaveInOpen = true;
   FFile = std::fopen(FFileName.c_str(), "r+b");
   if (!FFile) {
-    Application->MessageBox("Can't open the wave file!", "Error", MB_OK);
+    FReport.Report("Can't open the wave file!", "Error");
     return false;
   }
   // Unbuffered, so a failed write is seen at once and the count never includes it.
@@ -67,37 +67,39 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
   FBytesInHeader = 0;
   FStopping = false;
   FAppendStopped = false;
+  FRecordingHalted = false;
   for (int i = 0; i < kQueuedBuffers; ++i)
-    if (!QueueNewBuffer(true, true)) return false;
+    if (QueueNewBuffer(true, true) != MMSYSERR_NOERROR) return false;
   result = waveInStart(FWaveIn);
   if (result != MMSYSERR_NOERROR) {
-    ShowWaveInError(result);
+    ReportWaveInError(result);
     return false;
   }
   return true;
 }
 
-// Allocates a buffer and hands it to the device. A buffer the device did not take is freed.
-bool TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures) {
+// Allocates a buffer and hands it to the device: the result of the call that failed, or of the
+// add. A buffer the device did not take is freed.
+MMRESULT TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures) {
   WAVEHDR* buffer = NewBuffer(this);
   MMRESULT result = waveInPrepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
   const bool prepared = result == MMSYSERR_NOERROR;
   if (!prepared) {
-    if (reportFailures) ShowWaveInError(result);
+    if (reportFailures) ReportWaveInError(result);
     if (stopAtPrepareFailure) {
       FreeBuffer(buffer);
-      return false;
+      return result;
     }
   }
   result = waveInAddBuffer(FWaveIn, buffer, sizeof(WAVEHDR));
   if (result != MMSYSERR_NOERROR) {
-    if (reportFailures) ShowWaveInError(result);
+    if (reportFailures) ReportWaveInError(result);
     if (prepared) waveInUnprepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
     FreeBuffer(buffer);
-    return false;
+    return result;
   }
   FBuffers.push_back(buffer);
-  return true;
+  return MMSYSERR_NOERROR;
 }
 
 bool TMyMediaPlayer::PauseRecord() {
@@ -115,20 +117,37 @@ bool TMyMediaPlayer::StopRecord() {
   return true;
 }
 
-void TMyMediaPlayer::EndCapture(bool reportCloseFailure) {
+void TMyMediaPlayer::EndCapture(bool report) {
   // First, so that the buffers the next calls hand back are not replaced.
   FStopping = true;
   waveInStop(FWaveIn);
-  SaveFullBuffers();
+  SaveCapturedBuffers();
   waveInReset(FWaveIn);
+  CaptureLoss loss;
+  if (GetCaptureLoss(FWaveIn, &loss) != MMSYSERR_NOERROR) loss = {};
   if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
     FWaveInOpen = false;
-  else if (reportCloseFailure)
-    Application->MessageBox("Failed to close wave in device.", "Error!", MB_OK);
-  if (!FFile) return;
-  WriteHeader();
-  std::fclose(FFile);
-  FFile = nullptr;
+  else if (report)
+    FReport.Report("Failed to close wave in device.", "Error!");
+  if (FFile) {
+    WriteHeader();
+    std::fclose(FFile);
+    FFile = nullptr;
+  }
+  if (report && loss.bytes > 0) ReportLoss(loss);
+}
+
+// Sound the device could not hand over leaves a gap in the take, which its user should hear of.
+void TMyMediaPlayer::ReportLoss(const CaptureLoss& loss) {
+  const int64_t bytesPerSecond = BytesPerSecond(FChannels, FBitsPerSample, FSampleRate);
+  if (bytesPerSecond <= 0) return;
+  const int64_t lostMs = std::max<int64_t>(1, (static_cast<int64_t>(loss.bytes) * 1000 + bytesPerSecond / 2) / bytesPerSecond);
+  const int firstAtMs = static_cast<int>(static_cast<int64_t>(loss.firstAtByte) * 1000 / bytesPerSecond);
+  const std::string where = loss.times == 1 ? ", " : ", in " + std::to_string(loss.times) + " places, the first ";
+  FReport.Report("About " + std::to_string(lostMs) + " ms of sound could not be recorded" + where +
+                     FormatTime(firstAtMs) +
+                     " into the recording: the system did not let Orvellis take the sound from the card in time.",
+                 "Error");
 }
 
 void TMyMediaPlayer::WriteHeader() {
@@ -139,23 +158,22 @@ void TMyMediaPlayer::WriteHeader() {
   FBytesInHeader = FBytesRecorded;
 }
 
-// The device hands sound over in bursts, so at a stop some buffers may be back full with their
-// messages still on the way, and more sound may wait in the device beyond its queued buffers. All
-// of it was captured before the stop and goes into the file ahead of the header. As ever, the
-// partly filled buffer is not part of the recording; the late messages write nothing more, since
-// the file is closed by then.
-void TMyMediaPlayer::SaveFullBuffers() {
+// Everything the device captured before the stop goes into the file ahead of the final header:
+// the buffers it has filled, the partly filled last one, and what it keeps beyond its queued
+// buffers, in the order captured. The device hands sound over in bursts, so some of these buffers
+// may be back with their messages still on the way; those messages write nothing more, also when
+// they come while a failed close is reported and the file is still open.
+void TMyMediaPlayer::SaveCapturedBuffers() {
   if (!FFile) return;
-  for (size_t next = 0;; ++next) {
-    if (next == FBuffers.size()) {
-      // Every buffer out is back full: one more takes what the device keeps, at once if it fills.
-      // A stop does not speak up when the device refuses it.
-      if (!QueueNewBuffer(true, false)) return;
-    }
+  for (size_t next = 0; !FAppendStopped; ++next) {
+    // Every buffer out is back: one more takes what the device keeps, at once if there is any. A
+    // stop does not speak up when the device refuses it.
+    if (next == FBuffers.size() && QueueNewBuffer(true, false) != MMSYSERR_NOERROR) return;
     const WAVEHDR* buffer = FBuffers[next];  // buffers fill in the order they were queued
-    if (!(buffer->dwFlags & WHDR_DONE)) return;
-    if (buffer->dwBytesRecorded == 0) continue;  // handed back empty by an earlier reset
-    if (buffer->dwBytesRecorded < buffer->dwBufferLength) return;
+    // One filled in part after the stop (by what the device kept) is handed back by another stop.
+    if (!(buffer->dwFlags & WHDR_DONE)) waveInStop(FWaveIn);
+    if (!(buffer->dwFlags & WHDR_DONE)) return;  // nothing more was captured
+    // A failed append reports, and the report may handle this very buffer: it is not looked at again.
     AppendToFile(buffer->lpData, buffer->dwBytesRecorded);
   }
 }
@@ -168,9 +186,11 @@ void TMyMediaPlayer::OnBufferDone(HWAVEIN, WAVEHDR* buffer) {
   const DWORD bytes = buffer->dwBytesRecorded;
   if (bytes > 0) {
     FPeak = MeasurePeak(reinterpret_cast<const uint8_t*>(buffer->lpData), bytes, FBitsPerSample);
-    if (FFile) AppendToFile(buffer->lpData, bytes);
+    // Once a stop has begun, what the buffer holds is already in the file (the stop saves it).
+    if (FFile && !FStopping) AppendToFile(buffer->lpData, bytes);
   }
-  if (!FStopping) QueueNewBuffer(false, true);
+  // A device that is gone takes no more buffers: the take cannot go on.
+  if (!FStopping && QueueNewBuffer(false, true) == MMSYSERR_NODRIVER) FRecordingHalted = true;
   FreeBuffer(buffer);
 }
 
@@ -197,9 +217,10 @@ void TMyMediaPlayer::AppendToFile(const char* data, DWORD bytes) {
 }
 
 void TMyMediaPlayer::StopAppending(const std::string& why) {
-  // Set before the box: buffers handled while it is open must neither append nor ask again.
+  // Set before the report: buffers handled while it runs must neither append nor report again.
   FAppendStopped = true;
-  Application->MessageBox(why, "Error", MB_OK);
+  FReport.Report(why, "Error");
+  FRecordingHalted = true;
 }
 
 int TMyMediaPlayer::GetRecordPosition() {
@@ -221,10 +242,10 @@ int TMyMediaPlayer::GetPeak() { return FPeak; }
 
 int TMyMediaPlayer::GetPlayPeak() { return 0; }
 
-void TMyMediaPlayer::ShowWaveInError(MMRESULT error) {
+void TMyMediaPlayer::ReportWaveInError(MMRESULT error) {
   char text[MAXERRORLENGTH];
   if (waveInGetErrorTextA(error, text, MAXERRORLENGTH) != MMSYSERR_NOERROR) return;
-  Application->MessageBox(text, "Error", MB_OK);
+  FReport.Report(text, "Error");
 }
 
 bool TMyMediaPlayer::StartPlay() {
@@ -234,7 +255,7 @@ bool TMyMediaPlayer::StartPlay() {
   open.lpstrElementName = FFileName.c_str();
   MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open));
   if (error) {
-    ShowMciError(error);
+    ReportMciError(error);
     return false;
   }
   FMciDevice = open.wDeviceID;
@@ -243,7 +264,7 @@ bool TMyMediaPlayer::StartPlay() {
   play.dwCallback = FWindow;
   error = mciSendCommandA(FMciDevice, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play));
   if (!error) return true;
-  ShowMciError(error);
+  ReportMciError(error);
   MCI_GENERIC_PARMS close{};
   mciSendCommandA(FMciDevice, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
   FMciOpen = false;
@@ -252,7 +273,7 @@ bool TMyMediaPlayer::StartPlay() {
 
 MCIERROR TMyMediaPlayer::SendToDevice(UINT command, DWORD flags, void* params) {
   const MCIERROR error = mciSendCommandA(FMciDevice, command, flags, reinterpret_cast<DWORD_PTR>(params));
-  if (error) ShowMciError(error);
+  if (error) ReportMciError(error);
   return error;
 }
 
@@ -285,11 +306,16 @@ int TMyMediaPlayer::GetPlayLength() {
   return SendToDevice(MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status) ? 0 : static_cast<int>(status.dwReturn);
 }
 
-void TMyMediaPlayer::ShowMciError(MCIERROR error) {
+void TMyMediaPlayer::OnPlayEnded(WPARAM notifyCode) {
+  if (notifyCode == MCI_NOTIFY_FAILURE)
+    FReport.Report("The sound output device stopped working: the playback has ended.", "Error");
+}
+
+void TMyMediaPlayer::ReportMciError(MCIERROR error) {
   char text[MAXERRORLENGTH_MCI];
   if (!mciGetErrorStringA(error, text, MAXERRORLENGTH_MCI))
     std::snprintf(text, sizeof text, "The media device failed with error %u.", static_cast<unsigned>(error));
-  Application->MessageBox(text, "Error", MB_OK);
+  FReport.Report(text, "Error");
 }
 
 void TMyMediaPlayer::Shutdown() {

@@ -3,16 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_report.h"
 #include "engine/wave_file.h"  // CreateWaveFile, which makes the file every recording starts from
 #include "platform/mci.h"
 #include "platform/wavein.h"
 
 // The recorder's one audio object: captures from a wave-in device into a WAV file and plays a
 // file through the media control service. Owned by the main window, whose handle it gives the
-// devices to notify; all calls on the GUI thread.
+// devices to notify and which shows what the engine reports; all calls on the GUI thread.
 class TMyMediaPlayer {
  public:
-  explicit TMyMediaPlayer(HWND window);
+  TMyMediaPlayer(HWND window, EngineReport& report);
   // Finishes whatever still runs, as Shutdown does, and frees the buffers that never came back.
   ~TMyMediaPlayer();
   TMyMediaPlayer(const TMyMediaPlayer&) = delete;
@@ -29,6 +30,10 @@ class TMyMediaPlayer {
   int GetRecordedDuration();
   int GetPeak();
   int GetPlayPeak();
+  // True once the running capture can store no more sound: the file cannot be written or has
+  // reached the largest size a WAV file holds, or the device is gone. Set after the report that
+  // says why has returned, so the owner ends the take after the message, as Stop does.
+  bool RecordingHalted() const { return FRecordingHalted; }
 
   // Playback
   bool StartPlay();
@@ -37,9 +42,12 @@ class TMyMediaPlayer {
   bool StopPlay();
   int GetPlayPosition();
   int GetPlayLength();
+  // The device's notice that the play has ended (MM_MCINOTIFY's code): one that ended because
+  // the device failed (its sound server gone) is reported.
+  void OnPlayEnded(WPARAM notifyCode);
 
   // For the window that closes: ends a running capture with its final header and closes a
-  // running playback, without any message.
+  // running playback, without any report.
   void Shutdown();
 
   MCIDEVICEID FMciDevice = 0;
@@ -54,20 +62,24 @@ class TMyMediaPlayer {
   int FPeak = 0;
 
  private:
-  void EndCapture(bool reportCloseFailure);
-  void SaveFullBuffers();
+  // Reports a failed close and lost sound when asked to.
+  void EndCapture(bool report);
+  void ReportLoss(const CaptureLoss& loss);
+  void SaveCapturedBuffers();
   void AppendToFile(const char* data, DWORD bytes);
   void StopAppending(const std::string& why);
   void WriteHeader();
-  bool QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
-  void ShowWaveInError(MMRESULT error);
-  void ShowMciError(MCIERROR error);
+  MMRESULT QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
+  void ReportWaveInError(MMRESULT error);
+  void ReportMciError(MCIERROR error);
   MCIERROR SendToDevice(UINT command, DWORD flags, void* params);
 
   const HWND FWindow;
+  EngineReport& FReport;
   bool FWaveInOpen = false;
   bool FMciOpen = false;
   bool FAppendStopped = false;    // a write failed or the size limit was reached
+  bool FRecordingHalted = false;
   DWORD FBytesInHeader = 0;       // the data size the header on disk gives
   std::vector<WAVEHDR*> FBuffers;  // handed to the device and not yet back, in the order queued
 };

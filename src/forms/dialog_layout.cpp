@@ -11,8 +11,23 @@ void SetDialogFrame(QDialog* dialog, QSize clientSize) {
   dialog->setFont(font);
 }
 
-QLabel* PlaceLabel(QWidget* parent, QPoint place) {
+namespace {
+// Labels show paths and the encoder's own words: as text, never as markup.
+QLabel* NewLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+}  // namespace
+
+QLabel* PlaceLabel(QWidget* parent, QPoint place) {
+  auto* label = NewLabel(parent);
   label->move(place);
+  return label;
+}
+
+QLabel* PlaceLabel(QWidget* parent, const QRect& place) {
+  auto* label = NewLabel(parent);
+  label->setGeometry(place);
   return label;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QDialog;
@@ -10,5 +11,7 @@ class QWidget;
 // around a client area of this size, in the system's sans font at 11 pixels.
 void SetDialogFrame(QDialog* dialog, QSize clientSize);
 
-// A label at a place, sized to its text once it has one (adjustSize).
+// The labels of every window: at a place, sized to its text once it has one (adjustSize)...
 QLabel* PlaceLabel(QWidget* parent, QPoint place);
+// ... or at a fixed place and size.
+QLabel* PlaceLabel(QWidget* parent, const QRect& place);

@@ -5,21 +5,15 @@
 #include "core/format_catalogue.h"
 #include "core/lame_options.h"
 #include "core/paths.h"
+#include "forms/dialog_layout.h"
 #include "forms/product_links.h"
 #include "forms/recording_folder.h"
+#include "forms/track_list_row.h"
 #include "platform/mixer.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 
 TFormMain* FormMain = nullptr;
-
-namespace {
-QLabel* PlaceLabel(QWidget* parent, const QRect& place) {
-  auto* label = new QLabel(parent);
-  label->setGeometry(place);
-  return label;
-}
-}  // namespace
 
 TFormMain::TFormMain() {
   BuildLayout();
@@ -27,8 +21,7 @@ TFormMain::TFormMain() {
   FDefaultDir.clear();
   FLameOptions.clear();
   FTrackNo = 0;
-  FState = tsIdle;
-  FPlayer = new TMyMediaPlayer(Handle());
+  FPlayer = new TMyMediaPlayer(Handle(), *this);
 }
 
 TFormMain::~TFormMain() {
@@ -138,20 +131,29 @@ void TFormMain::ConnectHandlers() {
 }
 
 void TFormMain::FormCreate(QObject*) {
-  // 1
-  TbnPause->setEnabled(false);
-  TbnStop->setEnabled(false);
-  // 2, 3
-  LblTrack->setText("New Track");
-  LblTime->setText("00:00:00");
-  LblStatus->setText("Ready");
-  LblRun->setVisible(false);
-  // 4: the list's columns hold a row's number, duration, file name and folder
+  // The list's columns hold a row's number, duration, file name and folder.
   LvwSoundFile->setSelectionBehavior(QAbstractItemView::SelectRows);
   LvwSoundFile->setColumnCount(4);
   const int widths[] = {20, 60, 100, 190};
   for (int column = 0; column < 4; ++column) LvwSoundFile->setColumnWidth(column, widths[column]);
-  // 5
+  SetHints();
+  LblWeb->setText("Home Page");
+  LblMail->setText("Supprot Mail");
+  LblWeb->setToolTip(kHomePageUrl);
+  LblMail->setToolTip(kSupportMailAddress);
+  for (QLabel* link : {LblWeb, LblMail}) link->adjustSize();  // links are as wide as their texts
+  FMp3BitRate = 128;
+  FMp3Mode = 1;
+  FMp3Optimization = 2;
+  FLameOptions = BuildLameOptions(128, 1, 2);
+  ChooseSoundDevice();
+  FConvertToMp3 = false;
+  // Beside the program, as long as its user may write there.
+  FDefaultDir = DefaultRecordingFolder(ExtractFilePath(Application->ExeName()));
+  SetState(tsIdle);
+}
+
+void TFormMain::SetHints() {
   TbnRecord->SetHint("Record");
   TbnPause->SetHint("Pause");
   TbnStop->SetHint("Stop");
@@ -166,20 +168,11 @@ void TFormMain::FormCreate(QObject*) {
   TbnExit->SetHint("Exit");
   TbnAbout->SetHint("About Orvellis");
   TbnHelp->SetHint("Help");
-  // 6
-  LblWeb->setText("Home Page");
-  LblMail->setText("Supprot Mail");
-  LblWeb->setToolTip(kHomePageUrl);
-  LblMail->setToolTip(kSupportMailAddress);
-  for (QLabel* link : {LblWeb, LblMail}) link->adjustSize();  // links are as wide as their texts
-  // 7
-  ProgressBarVol->setVisible(false);
-  // 8
-  FMp3BitRate = 128;
-  FMp3Mode = 1;
-  FMp3Optimization = 2;
-  FLameOptions = BuildLameOptions(128, 1, 2);
-  // 9: a mixer device is taken as the presence of a sound card
+}
+
+// Device 0 when there is a sound card (a mixer device is taken as its presence), recording in
+// the best format it offers; else a notice, and no device for the life of the program.
+void TFormMain::ChooseSoundDevice() {
   if (mixerGetNumDevs() >= 1) {
     FDeviceId = 0;
   } else {
@@ -188,26 +181,29 @@ void TFormMain::FormCreate(QObject*) {
         "Orvellis", MB_OK);
     FDeviceId = -1;
   }
-  // 10
-  if (FDeviceId < 0) {
+  if (!HasSoundDevice()) {
     FChannels = FBitsPerSample = FSampleRate = 0;
     LblChannels->setText("");
     LblSampleBit->setText("");
     LblSampleRate->setText("");
-    TbnRecord->setEnabled(false);
-    TbnPlay->setEnabled(false);
-  } else {
-    WAVEINCAPSA caps{};
-    // A device whose capabilities cannot be read offers no format of its own: the default applies.
-    if (waveInGetDevCapsA(static_cast<UINT>(FDeviceId), &caps, sizeof caps) != MMSYSERR_NOERROR) caps.dwFormats = 0;
-    FFormatFlag = BestFormatFlag(caps.dwFormats);
-    DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
-    ShowFormatLabels();
+    return;
   }
-  // 11, 12, 13
-  FConvertToMp3 = false;
-  FDefaultDir = DefaultRecordingFolder(ExtractFilePath(Application->ExeName()));
-  LblSize->setText("");
+  WAVEINCAPSA caps{};
+  // A device whose capabilities cannot be read offers no format of its own: the default applies.
+  if (waveInGetDevCapsA(static_cast<UINT>(FDeviceId), &caps, sizeof caps) != MMSYSERR_NOERROR) caps.dwFormats = 0;
+  FFormatFlag = BestFormatFlag(caps.dwFormats);
+  DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
+  ShowFormatLabels();
+}
+
+void TFormMain::Report(const std::string& text, const std::string& caption) {
+  Application->MessageBox(text, caption, MB_OK);
+}
+
+QTreeWidgetItem* TFormMain::SelectedRowOrNotice() {
+  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
+  if (!row) Application->MessageBox("You should select a sound file in the list first.", "Error", MB_ICONINFORMATION);
+  return row;
 }
 
 void TFormMain::ShowFormatLabels() {

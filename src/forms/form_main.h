@@ -13,8 +13,9 @@
 #include "toolkit/tool_bar.h"
 
 // The recorder's borderless main window: transport, the list of this run's recordings, the
-// status panel and the chrome. It owns the engine and every setting of the program.
-class TFormMain : public TForm {
+// status panel and the chrome. It owns the engine, shows what the engine reports, and holds every
+// setting of the program.
+class TFormMain : public TForm, private EngineReport {
  public:
   TFormMain();
   ~TFormMain() override;
@@ -91,7 +92,7 @@ class TFormMain : public TForm {
   void OnWimData(TMessage& message);
   void OnMciNotify(TMessage& message);
 
-  // State, public so that the dialogs reach it through FormMain as they always have
+  // State, public: the dialogs read and write it through FormMain
   int32_t FTrackNo = 0;
   TransportState FState = tsIdle;
   TMyMediaPlayer* FPlayer = nullptr;
@@ -112,22 +113,42 @@ class TFormMain : public TForm {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The engine's failures, each in a box of its own.
+  void Report(const std::string& text, const std::string& caption) override;
+
   void BuildLayout();
   void ConnectHandlers();
+  void SetHints();
+  void ChooseSoundDevice();
 
   // Look and chrome
   void PaintSkin();
   void WireChrome();
   QPoint FDragStart;  // where the left button went down on the title strip
 
+  // True, after saying so, when path is the file being recorded or played now (through whatever
+  // path or link): a copy or an encoder writing there would destroy it.
+  bool RefusedAsLiveFile(const std::string& path);
+
+  // The list's selected row; when there is none, the notice that asks for one, and null.
+  QTreeWidgetItem* SelectedRowOrNotice();
+
   // The three labels of the recording format, from FChannels, FBitsPerSample, FSampleRate.
   void ShowFormatLabels();
 
   // Transport
-  void StartDisplayTimers();
+  // The file a Record click makes: "Untitled", FTrackNo, ".wav" in FDefaultDir.
+  std::string NewRecordingName() const;
+  std::string FUnstartedFile;  // made by a Record whose capture did not start
+  // The only writer of FState: sets it and everything the window shows for it.
+  void SetState(TransportState state);
+  // Without a sound card nothing can be recorded or played, in any state.
+  bool HasSoundDevice() const { return FDeviceId >= 0; }
   void StopDisplayTimers();
-  void SetTransportButtons(bool busy);
-  void ResetDisplay();
+  bool ListFinishedRecording();
+  // Closes the playback that has come to its end and returns the window to Ready.
+  void EndPlayback();
+  bool FPlayEndedWhilePaused = false;
   // Ends a running capture with its final header, or a running playback, before the window goes.
   void FinishRunningMedia();
 };

@@ -1,10 +1,9 @@
 // The three ways to an MP3 file: the selected recording, any WAV file, and each recording as
 // Stop finishes it.
-#include <QFileInfo>
-
 #include "core/format_time.h"
 #include "forms/encode_to_mp3.h"
 #include "forms/form_main.h"
+#include "forms/same_file.h"
 #include "forms/track_list_row.h"
 #include "toolkit/application.h"
 #include "toolkit/file_dialogs.h"
@@ -15,19 +14,11 @@ namespace {
 std::string Mp3PathFor(const std::string& source) {
   return source.substr(0, source.size() < 3 ? 0 : source.size() - 3) + "mp3";
 }
-
-bool SameFile(const std::string& a, const std::string& b) {
-  const QFileInfo first(QString::fromStdString(a)), second(QString::fromStdString(b));
-  return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
-}
 }  // namespace
 
 void TFormMain::TbnConvertClick(QObject*) {
-  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
-  if (!row) {
-    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
-    return;
-  }
+  QTreeWidgetItem* row = SelectedRowOrNotice();
+  if (!row) return;
   const std::string source = RowPath(*row);
   const std::string destination = Mp3PathFor(source);
   // A row an earlier conversion added: the encoder must not write the file it reads.
@@ -35,6 +26,7 @@ void TFormMain::TbnConvertClick(QObject*) {
     Application->MessageBox("This file is already an MP3 file.", "Error", MB_ICONINFORMATION);
     return;
   }
+  if (RefusedAsLiveFile(destination)) return;
   const int below = LvwSoundFile->indexOfTopLevelItem(row) + 1;
   const std::string caption = row->text(0).toStdString();
   const std::string duration = row->text(1).toStdString();
@@ -63,6 +55,7 @@ void TFormMain::TbnWaveToMp3Click(QObject*) {
     Application->MessageBox("The MP3 file must not be the WAV file itself.", "Error", MB_ICONINFORMATION);
     return;
   }
+  if (RefusedAsLiveFile(destination)) return;
   EncodeToMp3(source, destination, FLameOptions);
 }
 

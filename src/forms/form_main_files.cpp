@@ -1,19 +1,27 @@
-// Save the selected recording under another name, remove it from the list.
+// Save the selected recording under another name, remove it from the list; and what may not be
+// written over.
 #include <QString>
 
 #include "core/paths.h"
 #include "forms/form_main.h"
+#include "forms/same_file.h"
 #include "forms/track_list_row.h"
 #include "platform/file_copy.h"
 #include "toolkit/application.h"
 #include "toolkit/file_dialogs.h"
 
+bool TFormMain::RefusedAsLiveFile(const std::string& path) {
+  if (FState == tsIdle || !SameFile(path, FPlayer->FFileName)) return false;
+  const bool recording = FState == tsRecording || FState == tsRecordPaused;
+  Application->MessageBox("Can't write over " + path + ": it is the file " +
+                              (recording ? "being recorded" : "being played") + " now.",
+                          "Error", MB_ICONINFORMATION);
+  return true;
+}
+
 void TFormMain::TbnSaveClick(QObject*) {
-  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
-  if (!row) {
-    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
-    return;
-  }
+  QTreeWidgetItem* row = SelectedRowOrNotice();
+  if (!row) return;
   const std::string source = RowPath(*row);
   const QString extension = QString::fromStdString(ExtractFileExt(source)).toLower();
   TSaveDialog dialog(this);
@@ -30,6 +38,7 @@ void TFormMain::TbnSaveClick(QObject*) {
   dialog.FilterIndex = 0;
   dialog.Options = ofOverwritePrompt | ofNoReadOnlyReturn;
   if (!dialog.Execute()) return;
+  if (RefusedAsLiveFile(dialog.FileName)) return;
   if (CopyFileA(source.c_str(), dialog.FileName.c_str(), false))
     SetRowPath(*row, dialog.FileName);
   else
@@ -37,10 +46,7 @@ void TFormMain::TbnSaveClick(QObject*) {
 }
 
 void TFormMain::TbnRemoveClick(QObject*) {
-  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
-  if (!row) {
-    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
-    return;
-  }
+  QTreeWidgetItem* row = SelectedRowOrNotice();
+  if (!row) return;
   delete row;  // the file stays on disk; only the row goes
 }

@@ -1,6 +1,7 @@
 // Record, pause/resume, stop and play, the two device messages, and the display timers.
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <iterator>
 
 #include "core/format_time.h"
 #include "core/paths.h"
@@ -11,9 +12,61 @@
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 
-void TFormMain::StartDisplayTimers() {
-  TimerMedia->start();
-  TimerProgressBar->start();
+namespace {
+// What the window shows in one transport state.
+struct StateDisplay {
+  const char* status;
+  const char* pauseHint;
+  bool busy;  // Pause and Stop usable; Record and Play not
+  bool meterShown;
+  const char* track;
+  bool formatShown;  // the three labels of the recording format
+  bool timersRunning;
+};
+
+// In the order of TransportState.
+constexpr StateDisplay kDisplays[] = {
+    // status        pause hint  busy   meter  track        format timers
+    {"Ready",         "Pause",  false, false, "New Track", true,  false},  // tsIdle
+    {"Playing",       "Pause",  true,  false, "Track",     false, true},   // tsPlaying
+    {"Recording",     "Pause",  true,  true,  "New Track", true,  true},   // tsRecording
+    {"Play Paused",   "Resume", true,  false, "Track",     false, false},  // tsPlayPaused
+    {"Record Paused", "Resume", true,  true,  "New Track", true,  false},  // tsRecordPaused
+};
+static_assert(std::size(kDisplays) == tsRecordPaused + 1);
+
+// Anything there, a dangling link included, holds the name.
+bool NameTaken(const std::string& path) {
+  const QFileInfo file(QString::fromStdString(path));
+  return file.exists() || file.isSymLink();
+}
+}  // namespace
+
+void TFormMain::SetState(TransportState state) {
+  FState = state;
+  const StateDisplay& display = kDisplays[state];
+  if (display.timersRunning) {
+    TimerMedia->start();
+    TimerProgressBar->start();
+  } else {
+    StopDisplayTimers();
+  }
+  LblStatus->setText(display.status);
+  TbnPause->SetHint(display.pauseHint);
+  TbnRecord->setEnabled(!display.busy && HasSoundDevice());
+  TbnPlay->setEnabled(!display.busy && HasSoundDevice());
+  TbnPause->setEnabled(display.busy);
+  TbnStop->setEnabled(display.busy);
+  LblTrack->setText(display.track);
+  for (QLabel* label : {LblChannels, LblSampleBit, LblSampleRate}) label->setVisible(display.formatShown);
+  ProgressBarVol->setVisible(display.meterShown);
+  // Hidden at every change; the media timer makes it blink while something runs.
+  LblRun->setVisible(false);
+  if (state == tsIdle) {
+    LblTime->setText("00:00:00");
+    LblSize->setText("");
+    ProgressBarVol->setValue(0);
+  }
 }
 
 void TFormMain::StopDisplayTimers() {
@@ -21,15 +74,16 @@ void TFormMain::StopDisplayTimers() {
   TimerProgressBar->stop();
 }
 
-void TFormMain::SetTransportButtons(bool busy) {
-  TbnRecord->setEnabled(!busy);
-  TbnPlay->setEnabled(!busy);
-  TbnPause->setEnabled(busy);
-  TbnStop->setEnabled(busy);
+std::string TFormMain::NewRecordingName() const {
+  return FDefaultDir + "Untitled" + std::to_string(FTrackNo) + ".wav";
 }
 
 void TFormMain::TbnRecordClick(QObject*) {
-  const std::string name = FDefaultDir + "Untitled" + std::to_string(FTrackNo) + ".wav";
+  // Record never writes over a file: a number whose file is there (from an earlier run, or put
+  // there by the user) is passed over. The file a failed start left is this run's own, empty, and
+  // made again.
+  while (NewRecordingName() != FUnstartedFile && NameTaken(NewRecordingName())) ++FTrackNo;
+  const std::string name = NewRecordingName();
   if (!CreateWaveFile(FChannels, FBitsPerSample, FSampleRate, name)) {
     Application->MessageBox("Can't create temporary sound file " + name + ".", "Error", MB_ICONINFORMATION);
     ++FTrackNo;  // the next attempt moves on to the next number
@@ -40,76 +94,72 @@ void TFormMain::TbnRecordClick(QObject*) {
   FPlayer->SetFormat(&format, FChannels, FBitsPerSample, FSampleRate);
   if (!FPlayer->StartRecord(static_cast<UINT>(FDeviceId), format)) {
     FPlayer->StopRecord();  // releases what StartRecord opened; the engine has said what failed
+    FUnstartedFile = name;
     return;
   }
+  FUnstartedFile.clear();
   ProgressBarVol->setRange(0, FBitsPerSample == 8 ? 127 : 32767);
-  ProgressBarVol->setVisible(true);
-  FState = tsRecording;
-  StartDisplayTimers();
-  LblStatus->setText("Recording");
-  SetTransportButtons(true);
+  SetState(tsRecording);
 }
 
 void TFormMain::TbnPauseClick(QObject*) {
   switch (FState) {
     case tsRecording:
       FPlayer->PauseRecord();
-      FState = tsRecordPaused;
-      LblStatus->setText("Record Paused");
-      TbnPause->SetHint("Resume");
-      StopDisplayTimers();
+      SetState(tsRecordPaused);
       break;
     case tsPlaying:
       FPlayer->PausePlay();
-      FState = tsPlayPaused;
-      LblStatus->setText("Play Paused");
-      TbnPause->SetHint("Resume");
-      StopDisplayTimers();
+      SetState(tsPlayPaused);
       break;
     case tsRecordPaused:
       FPlayer->ResumeRecord();
-      FState = tsRecording;
-      LblStatus->setText("Recording");
-      TbnPause->SetHint("Pause");
-      StartDisplayTimers();
+      SetState(tsRecording);
       break;
     case tsPlayPaused:
+      if (FPlayEndedWhilePaused) {
+        EndPlayback();  // nothing is left to play
+        break;
+      }
       FPlayer->ResumePlay();
-      FState = tsPlaying;
-      LblStatus->setText("Playing");
-      TbnPause->SetHint("Pause");
-      StartDisplayTimers();
+      SetState(tsPlaying);
       break;
     case tsIdle:
       break;
   }
-  LblRun->setVisible(false);
 }
 
 void TFormMain::TbnStopClick(QObject*) {
-  StopDisplayTimers();
-  bool finishedRecording = false;
+  StopDisplayTimers();  // first: the engine's messages run the event loop, where the timers would tick
+  bool listed = false;
   if (FState == tsRecording || FState == tsRecordPaused) {
     FPlayer->StopRecord();
-    const std::string path = FPlayer->FFileName;
-    AppendTrackRow(LvwSoundFile, std::to_string(FTrackNo), FormatTime(FPlayer->GetRecordedDuration()), path);
-    ++FTrackNo;
-    finishedRecording = true;
+    listed = ListFinishedRecording();
   } else if (FState == tsPlaying || FState == tsPlayPaused) {
     FPlayer->StopPlay();
   }
-  FState = tsIdle;
-  ResetDisplay();
-  LblSize->setText("");
-  if (FConvertToMp3 && finishedRecording) ConvertFinishedRecording();
+  SetState(tsIdle);
+  if (FConvertToMp3 && listed) ConvertFinishedRecording();
+}
+
+// A row for the take the engine has just finished, under the number FTrackNo gave its file. A file
+// that is no longer there (its folder went during the take) gets no row but a word of why.
+bool TFormMain::ListFinishedRecording() {
+  const std::string path = FPlayer->FFileName;
+  const std::string number = std::to_string(FTrackNo++);
+  if (!QFileInfo::exists(QString::fromStdString(path))) {
+    Application->MessageBox(
+        "The recording " + path + " is gone: its folder was removed or renamed while it was being recorded.", "Error",
+        MB_ICONINFORMATION);
+    return false;
+  }
+  AppendTrackRow(LvwSoundFile, number, FormatTime(FPlayer->GetRecordedDuration()), path);
+  return true;
 }
 
 void TFormMain::TbnPlayClick(QObject*) {
-  QTreeWidgetItem* row = SelectedRow(*LvwSoundFile);
-  if (!row) {
-    Application->MessageBox(kSelectNoticeText, "Error", MB_ICONINFORMATION);
-    return;
-  }
+  QTreeWidgetItem* row = SelectedRowOrNotice();
+  if (!row) return;
   const std::string path = RowPath(*row);
   if (!QFileInfo::exists(QString::fromStdString(path))) {
     Application->MessageBox("The file \"" + path + "\" doesn't exist!", "Error", MB_ICONINFORMATION);
@@ -117,42 +167,27 @@ void TFormMain::TbnPlayClick(QObject*) {
   }
   FPlayer->FFileName = path;
   if (!FPlayer->StartPlay()) return;
-  ProgressBarVol->setVisible(false);
-  FState = tsPlaying;
-  StartDisplayTimers();
-  LblStatus->setText("Playing");
-  LblTrack->setText("Track");
-  LblChannels->setVisible(false);
-  LblSampleBit->setVisible(false);
-  LblSampleRate->setVisible(false);
-  SetTransportButtons(true);
+  FPlayEndedWhilePaused = false;
+  SetState(tsPlaying);
 }
 
-void TFormMain::OnMciNotify(TMessage&) {
-  if (FState != tsPlaying) return;  // a notice after Stop or while paused is stale
+void TFormMain::OnMciNotify(TMessage& message) {
+  // A play paused at its very end: the notice came after the pause, and the resume ends it.
+  if (FState == tsPlayPaused) FPlayEndedWhilePaused = true;
+  if (FState != tsPlaying) return;  // a notice after Stop is stale
+  FPlayer->OnPlayEnded(message.WParam);  // a device that failed is told of first
+  EndPlayback();
+}
+
+void TFormMain::EndPlayback() {
   FPlayer->StopPlay();
-  FState = tsIdle;
-  StopDisplayTimers();
-  ResetDisplay();
+  SetState(tsIdle);
 }
 
 void TFormMain::OnWimData(TMessage& message) {
   FPlayer->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), reinterpret_cast<WAVEHDR*>(message.LParam));
-}
-
-// The idle display that Stop and the end of a play return to.
-void TFormMain::ResetDisplay() {
-  LblTime->setText("00:00:00");
-  LblStatus->setText("Ready");
-  LblTrack->setText("New Track");
-  LblChannels->setVisible(true);
-  LblSampleBit->setVisible(true);
-  LblSampleRate->setVisible(true);
-  SetTransportButtons(false);
-  TbnPause->SetHint("Pause");
-  LblRun->setVisible(false);
-  ProgressBarVol->setVisible(false);
-  ProgressBarVol->setValue(0);
+  // A take that can store no more sound (the engine has said why) ends as Stop ends it.
+  if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);
 }
 
 void TFormMain::TimerMediaTimer(QObject*) {
@@ -178,7 +213,7 @@ void TFormMain::TimerProgressBarTimer(QObject*) {
 void TFormMain::FinishRunningMedia() {
   StopDisplayTimers();
   FPlayer->Shutdown();  // a running capture gets its final header, a playback is closed
-  FState = tsIdle;
+  SetState(tsIdle);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 
 #include "core/format_catalogue.h"
 #include "engine/mixer_access.h"
+#include "forms/dialog_layout.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 #include "toolkit/folder_dialog.h"
@@ -12,17 +13,11 @@
 TFormSetting* FormSetting = nullptr;
 
 namespace {
-// 8 points on the class library's 96-dpi screens.
+// 8 points at 96 dpi, the size the dialog is laid out for.
 QFont DialogFont() {
   QFont font = QApplication::font();
   font.setPixelSize(11);
   return font;
-}
-
-QLabel* PlaceLabel(QWidget* parent, const QRect& place) {
-  auto* label = new QLabel(parent);
-  label->setGeometry(place);
-  return label;
 }
 
 QComboBox* PlaceDropDownList(QWidget* parent, const QRect& place) {

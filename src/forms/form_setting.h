@@ -52,7 +52,7 @@ class TFormSetting : public TModalForm {
   void ShowByteRate(int channels, int bitsPerSample, int sampleRate);
   void ShowByteRate(uint32_t flag);
 
-  // State, public so that the main window reads the choices as it always has
+  // State, public: the main window reads the choices from here
   int32_t FDevice = 0;
   int32_t FSource = 0;
   uint32_t FFormat = 0;

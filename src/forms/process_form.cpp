@@ -6,6 +6,7 @@
 
 #include "core/encoder_output.h"
 #include "engine/encoder_version.h"
+#include "forms/dialog_layout.h"
 #include "forms/encode_to_mp3.h"
 #include "toolkit/application.h"
 
@@ -18,21 +19,6 @@ std::string encoderVersion;  // what the encoder printed for --version, once it 
 QPointer<EncoderVersionReader> versionReader;
 
 QString VersionLabelText() { return QString::fromStdString(EncoderVersionLabel(encoderVersion)); }
-
-// The labels show paths and the encoder's own words: as text, never as markup.
-QLabel* PlaceLabel(QWidget* parent, int left, int top) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->move(left, top);
-  return label;
-}
-
-QLabel* PlaceFixedLabel(QWidget* parent, const QRect& place) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setGeometry(place);
-  return label;
-}
 
 // A borderless read-only text in the dialog's colour that wraps a long path onto a second line.
 QPlainTextEdit* PlacePathMemo(QWidget* parent, const QRect& place) {
@@ -63,8 +49,8 @@ TProcessForm::TProcessForm(QWidget* owner) : TModalForm(owner) {
   // Created in tab order: Cancel first, so it has the focus when the dialog opens.
   BtnCancel = new TBitBtn(this, bkCancel);
   BtnCancel->setGeometry(10, 134, 81, 25);
-  LblStatus = PlaceLabel(this, 8, 68);
-  LblStatusValue = PlaceLabel(this, 58, 68);
+  LblStatus = PlaceLabel(this, QPoint(8, 68));
+  LblStatusValue = PlaceLabel(this, QPoint(58, 68));
   PbrProcess = new QProgressBar(this);
   PbrProcess->setGeometry(8, 86, 359, 11);
   PbrProcess->setTextVisible(false);
@@ -72,11 +58,11 @@ TProcessForm::TProcessForm(QWidget* owner) : TModalForm(owner) {
   BtnMin->setGeometry(110, 134, 79, 25);
   BtnMin->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
   // Wider than the 81 pixels of old, so that the system's sans font fits, and clear of the memos.
-  LblSourceTitle = PlaceFixedLabel(this, {8, 8, 94, 17});
-  LblDestTitle = PlaceFixedLabel(this, {8, 36, 94, 17});
+  LblSourceTitle = PlaceLabel(this, QRect{8, 8, 94, 17});
+  LblDestTitle = PlaceLabel(this, QRect{8, 36, 94, 17});
   MmoSourceFile = PlacePathMemo(this, {104, 8, 257, 27});
   MmoDestFile = PlacePathMemo(this, {104, 36, 257, 27});
-  LblLame = PlaceFixedLabel(this, {8, 106, 359, 13});
+  LblLame = PlaceLabel(this, QRect{8, 106, 359, 13});
 
   connect(BtnMin, &QPushButton::clicked, this, [this] { BtnMinClick(BtnMin); });
 }

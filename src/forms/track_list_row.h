@@ -13,6 +13,3 @@ void SetRowPath(QTreeWidgetItem& row, const std::string& path);
 std::string RowPath(const QTreeWidgetItem& row);
 // The selected row, or null when none is selected.
 QTreeWidgetItem* SelectedRow(const QTreeWidget& list);
-
-// What the list commands say when no row is selected.
-inline constexpr const char* kSelectNoticeText = "You should select a sound file in the list first.";

@@ -51,7 +51,7 @@ void CaptureQueue::Deliver(const uint8_t* data, size_t bytes) {
   if (backlog_.empty()) FillBuffers(data, bytes);
   const size_t kept = std::min(bytes, backlogLimit_ - (backlog_.size() - backlogRead_));
   backlog_.insert(backlog_.end(), data, data + kept);
-  lost_ += bytes - kept;
+  AddLoss(bytes - kept, captured_ - (bytes - kept));  // after what was kept
 }
 
 void CaptureQueue::FillBuffers(const uint8_t*& data, size_t& bytes) {
@@ -91,7 +91,13 @@ void CaptureQueue::CompleteHead() {
 
 void CaptureQueue::CountLost(uint64_t bytes) {
   std::lock_guard lock(mutex_);
-  lost_ += bytes;
+  AddLoss(bytes, captured_);
+}
+
+void CaptureQueue::AddLoss(uint64_t bytes, uint64_t atByte) {
+  if (bytes == 0) return;
+  if (loss_.times++ == 0) loss_.firstAtByte = atByte;
+  loss_.bytes += bytes;
 }
 
 bool CaptureQueue::HoldsBuffers() const {
@@ -106,5 +112,10 @@ uint64_t CaptureQueue::CapturedBytes() const {
 
 uint64_t CaptureQueue::LostBytes() const {
   std::lock_guard lock(mutex_);
-  return lost_;
+  return loss_.bytes;
+}
+
+CaptureLoss CaptureQueue::Loss() const {
+  std::lock_guard lock(mutex_);
+  return loss_;
 }

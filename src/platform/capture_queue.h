@@ -37,11 +37,14 @@ class CaptureQueue {
   uint64_t CapturedBytes() const;
   // Bytes dropped because the backlog was full, and those counted lost by the source.
   uint64_t LostBytes() const;
+  CaptureLoss Loss() const;  // the same, with when and how often
 
  private:
   void FillBuffers(const uint8_t*& data, size_t& bytes);
   // Hands the first queued buffer back as done.
   void CompleteHead();
+  // bytes lost after atByte bytes were captured.
+  void AddLoss(uint64_t bytes, uint64_t atByte);
 
   const HWAVEIN handle_;
   const HWND window_;
@@ -51,7 +54,7 @@ class CaptureQueue {
   std::vector<uint8_t> backlog_;
   size_t backlogRead_ = 0;  // bytes at the front of backlog_ already handed out
   uint64_t captured_ = 0;
-  uint64_t lost_ = 0;
+  CaptureLoss loss_;
   bool gone_ = false;
   bool goneTold_ = false;  // an add was refused since
 };

@@ -34,8 +34,9 @@ MCIERROR MciDevices::SendCommand(MCIDEVICEID device, UINT command, DWORD_PTR fla
       const auto* play = reinterpret_cast<const MCI_PLAY_PARMS*>(params);
       std::function<void()> atEnd = [] {};
       if ((flags & MCI_NOTIFY) && play)
-        atEnd = [window = static_cast<HWND>(play->dwCallback), device] {
-          PostMessage(window, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device));
+        atEnd = [window = static_cast<HWND>(play->dwCallback), device, &media] {
+          PostMessage(window, MM_MCINOTIFY, media.Failed() ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_SUCCESSFUL,
+                      static_cast<LPARAM>(device));
         };
       return media.Play(std::move(atEnd));
     }

@@ -11,13 +11,16 @@
 class MciMedia {
  public:
   virtual ~MciMedia() = default;
-  // Plays from the current position to the end; atEnd runs once when the end is reached (on any
-  // thread). Playing a paused medium resumes it.
+  // Plays from the current position to the end; atEnd runs once when the end is reached, or the
+  // device failed (on any thread). Playing a paused medium resumes it.
   virtual MCIERROR Play(std::function<void()> atEnd) = 0;
   virtual MCIERROR Pause() = 0;
   virtual MCIERROR Resume() = 0;
   virtual DWORD PositionMs() = 0;
   virtual DWORD LengthMs() = 0;
+  // Whether the play ended because the device failed, not at the end of the file; may be asked
+  // from atEnd.
+  virtual bool Failed() const { return false; }
 };
 
 // What the media control drivers share: reading the command records, device ids, the end notice

@@ -35,3 +35,6 @@ MMRESULT waveInGetPosition(HWAVEIN handle, MMTIME* time, UINT size) {
 MMRESULT waveInGetErrorTextA(MMRESULT error, char* text, UINT size) {
   return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::GetErrorText, error, text, size);
 }
+MMRESULT GetCaptureLoss(HWAVEIN handle, CaptureLoss* loss) {
+  return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::GetLoss, handle, loss);
+}

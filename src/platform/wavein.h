@@ -71,6 +71,15 @@ struct MMTIME {
 };
 static_assert(sizeof(MMTIME) == 12);
 
+// Sound an open device captured but could not hand over: lost to overruns (the system kept the
+// reader from the card in time) or beyond what it keeps while no buffer is queued. Counted from
+// the open; firstAtByte is how much sound had been captured when the first loss came.
+struct CaptureLoss {
+  uint64_t bytes = 0;
+  uint32_t times = 0;
+  uint64_t firstAtByte = 0;
+};
+
 UINT waveInGetNumDevs();
 MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA* caps, UINT size);
 MMRESULT waveInOpen(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
@@ -84,6 +93,7 @@ MMRESULT waveInReset(HWAVEIN handle);
 MMRESULT waveInClose(HWAVEIN handle);
 MMRESULT waveInGetPosition(HWAVEIN handle, MMTIME* time, UINT size);
 MMRESULT waveInGetErrorTextA(MMRESULT error, char* text, UINT size);
+MMRESULT GetCaptureLoss(HWAVEIN handle, CaptureLoss* loss);
 
 class WaveInDriver {
  public:
@@ -101,6 +111,7 @@ class WaveInDriver {
   virtual MMRESULT Close(HWAVEIN handle) = 0;
   virtual MMRESULT GetPosition(HWAVEIN handle, MMTIME* time, UINT size) = 0;
   virtual MMRESULT GetErrorText(MMRESULT error, char* text, UINT size) = 0;
+  virtual MMRESULT GetLoss(HWAVEIN handle, CaptureLoss* loss) = 0;
 };
 
 // The driver behind the functions above; not owned. With none installed every call fails with

@@ -148,6 +148,15 @@ MMRESULT WaveInSessions::GetErrorText(MMRESULT error, char* text, UINT size) {
   return MMSYSERR_NOERROR;
 }
 
+MMRESULT WaveInSessions::GetLoss(HWAVEIN handle, CaptureLoss* loss) {
+  if (!loss) return MMSYSERR_INVALPARAM;
+  std::lock_guard lock(mutex_);
+  Session* session = Find(handle);
+  if (!session) return MMSYSERR_INVALHANDLE;
+  *loss = session->queue->Loss();
+  return MMSYSERR_NOERROR;
+}
+
 uint64_t WaveInSessions::LostBytes(HWAVEIN handle) {
   std::lock_guard lock(mutex_);
   Session* session = Find(handle);

@@ -33,6 +33,7 @@ class WaveInSessions : public WaveInDriver {
   MMRESULT Close(HWAVEIN handle) override;
   MMRESULT GetPosition(HWAVEIN handle, MMTIME* time, UINT size) override;
   MMRESULT GetErrorText(MMRESULT error, char* text, UINT size) override;
+  MMRESULT GetLoss(HWAVEIN handle, CaptureLoss* loss) override;
 
   // Captured bytes that never reached a buffer (overruns, a full backlog), for an open handle.
   uint64_t LostBytes(HWAVEIN handle);

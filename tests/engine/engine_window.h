@@ -1,17 +1,28 @@
 #pragma once
 // A window that routes the devices' messages to an engine the way the main window does, and
-// keeps what it saw; and the start of a recording as the main window makes it.
+// keeps what it saw and what the engine reported; and the start of a recording as the main window
+// makes it.
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
 #include "engine/my_media_player.h"
 #include "toolkit/form.h"
 
-class EngineWindow : public TForm {
+class EngineWindow : public TForm, public EngineReport {
  public:
   TMyMediaPlayer* player = nullptr;
   std::vector<DWORD> returnedBytes;  // dwBytesRecorded of every buffer handed back, in order
   std::vector<WPARAM> notices;       // the code of every MM_MCINOTIFY
+  QStringList reported;              // "caption|text" of every report, in order
+
+  // As the main window's box does, a report lets the window handle what the devices posted.
+  void Report(const std::string& text, const std::string& caption) override {
+    reported << QString::fromStdString(caption + "|" + text);
+    QCoreApplication::sendPostedEvents();
+  }
 
  protected:
   void Dispatch(TMessage& message) override {

@@ -8,16 +8,19 @@
 #include <QtTest>
 
 #include "core/wav_header.h"
+#include "cpu_time.h"
 #include "engine_window.h"
 #include "platform/alsa/alsa_wavein.h"
-#include "support/modal_driver.h"
 
 namespace {
 constexpr int kRate = 11025;  // the frame numbers do not wrap within a recording
 constexpr int kChannels = 2;
-constexpr int kFaultAtMs = 400;
+constexpr int kOverrunAtMs = 1200;  // past a second, so that the time into the take shows it
+constexpr int kUnplugAtMs = 400;
+constexpr int kFailAtMs = 400;
 constexpr UINT kOverrunningCard = 0;
 constexpr UINT kUnpluggedCard = 1;
+constexpr UINT kFailingCard = 2;
 
 // Runs of consecutively numbered frames in a recording of the counting source.
 struct Run {
@@ -66,18 +69,17 @@ struct Recording {
 
   QTemporaryDir dir;
   const std::string path = dir.filePath("Untitled0.wav").toStdString();
-  ModalDriver driver;
   EngineWindow window;
-  TMyMediaPlayer player{window.Handle()};
+  TMyMediaPlayer player{window.Handle(), window};
   QElapsedTimer clock;
   bool started = false;
   qint64 ranMs = 0;
 };
 // The recording's first run: from the start up to the fault, which the reader meets at its next
 // turn.
-bool RunsFromStartToFault(const Run& run) {
+bool RunsFromStartToFault(const Run& run, int faultAtMs) {
   const double ms = run.frames * 1000.0 / kRate;
-  if (run.first == 0 && ms > kFaultAtMs / 2 && ms <= kFaultAtMs + 20) return true;
+  if (run.first == 0 && ms > faultAtMs - 200 && ms <= faultAtMs + 20) return true;
   qWarning("a run from frame %d for %.0f ms", run.first, ms);
   return false;
 }
@@ -93,35 +95,50 @@ class CaptureCardFaults : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QString("pcm_type.orvellis_counting { lib \"%1\" }\n"
                        "pcm.counting_overrun { type orvellis_counting overrun_at_ms %2 }\n"
-                       "pcm.counting_unplugged { type orvellis_counting unplug_at_ms %2 }\n")
+                       "pcm.counting_unplugged { type orvellis_counting unplug_at_ms %3 }\n"
+                       "pcm.counting_failing { type orvellis_counting fail_at_ms %4 }\n")
                    .arg(ORVELLIS_COUNTING_PLUGIN)
-                   .arg(kFaultAtMs)
+                   .arg(kOverrunAtMs)
+                   .arg(kUnplugAtMs)
+                   .arg(kFailAtMs)
                    .toUtf8());
     file.close();
     qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + file.fileName().toUtf8());
     waveIn_ = std::make_unique<AlsaWaveIn>(std::vector<AlsaCaptureDevice>{
-        {"Overrunning card", "counting_overrun", "", 0}, {"Unplugged card", "counting_unplugged", "", 0}});
+        {"Overrunning card", "counting_overrun", "", 0},
+        {"Unplugged card", "counting_unplugged", "", 0},
+        {"Failing card", "counting_failing", "", 0}});
     InstallWaveInDriver(waveIn_.get());
   }
   void cleanupTestCase() { InstallWaveInDriver(nullptr); }
 
   // The capture goes on after the overrun: the file holds what came before it and everything
-  // from the restart to the stop, each without a gap, and a valid header; the loss is counted.
+  // from the restart to the stop, each without a gap, and a valid header; at the stop one
+  // message tells how much was lost and when, as the gap in the file shows it.
   void recordingGoesOnAfterAnOverrun() {
     Recording rec(kOverrunningCard);
     QVERIFY(rec.started);
-    QTest::qWait(kFaultAtMs + 1200);
+    QTest::qWait(kOverrunAtMs + 1200);
     QVERIFY(waveIn_->LostBytes(rec.player.FWaveIn) > 0);
+    QVERIFY(rec.window.reported.empty());
     rec.Stop();
-    QVERIFY(rec.driver.messages.empty());
 
     const std::vector<Run> runs = rec.FileRuns();
     QCOMPARE(runs.size(), size_t(2));
-    QVERIFY(RunsFromStartToFault(runs[0]));
-    // After the restart the recording follows the clock to the stop, less the buffer the stop drops.
+    QVERIFY(RunsFromStartToFault(runs[0], kOverrunAtMs));
+    QCOMPARE(rec.window.reported.size(), 1);
+    const QRegularExpressionMatch told =
+        QRegularExpression("^Error\\|About (\\d+) ms of sound could not be recorded, (\\d\\d:\\d\\d:\\d\\d) into the "
+                           "recording: the system did not let Orvellis take the sound from the card in time\\.$")
+            .match(rec.window.reported[0]);
+    QVERIFY2(told.hasMatch(), qPrintable(rec.window.reported[0]));
+    const double gapMs = (runs[1].first - runs[0].frames) * 1000.0 / kRate;
+    QVERIFY2(std::abs(told.captured(1).toInt() - gapMs) <= 25, qPrintable(QString("%1 ms lost").arg(gapMs)));
+    QCOMPARE(told.captured(2), QString("00:00:01"));
+    // After the restart the recording follows the clock to the stop, its last sound included.
     const double afterMs = runs[1].frames * 1000.0 / kRate;
     const double restartMs = runs[1].first * 1000.0 / kRate;
-    QVERIFY2(afterMs > rec.ranMs - restartMs - 250 && afterMs <= rec.ranMs - restartMs + 20,
+    QVERIFY2(afterMs > rec.ranMs - restartMs - 50 && afterMs <= rec.ranMs - restartMs + 20,
              qPrintable(QString("%1 ms from %2 ms, stopped at %3 ms").arg(afterMs).arg(restartMs).arg(rec.ranMs)));
   }
 
@@ -130,20 +147,54 @@ class CaptureCardFaults : public QObject {
   void unpluggedCardKeepsWhatItCaptured() {
     Recording rec(kUnpluggedCard);
     QVERIFY(rec.started);
-    QTRY_COMPARE(rec.driver.messages.size(), size_t(1));
-    QCOMPARE(rec.driver.messages[0].caption, QString("Error"));
-    QCOMPARE(rec.driver.messages[0].text,
-             QString("The sound input device is not there: it was unplugged, or no driver is installed for it."));
+    QTRY_COMPARE(rec.window.reported.size(), 1);
+    QCOMPARE(rec.window.reported[0],
+             QString("Error|The sound input device is not there: it was unplugged, or no driver is installed for it."));
     const int position = rec.player.GetRecordPosition();
     QTest::qWait(300);
     QCOMPARE(rec.player.GetRecordPosition(), position);
     rec.Stop();
-    QCOMPARE(rec.driver.messages.size(), size_t(1));
+    QCOMPARE(rec.window.reported.size(), 1);
 
     const std::vector<Run> runs = rec.FileRuns();
     QCOMPARE(runs.size(), size_t(1));
-    QVERIFY(RunsFromStartToFault(runs[0]));
+    QVERIFY(RunsFromStartToFault(runs[0], kUnplugAtMs));
     QCOMPARE(position, static_cast<int>(runs[0].frames * 1000 / kRate));
+  }
+
+  void failingCardEndsTheTake_data() {
+    QTest::addColumn<bool>("stopWhileFailing");
+    QTest::newRow("the take ends by itself") << false;
+    QTest::newRow("Stop while the card fails") << true;
+  }
+  // A card that fails for good, as one whose sound server died: the reader neither spins nor
+  // holds up a stop, and a short while later the take ends as an unplugged one does, with every
+  // frame captured until then in the file and one message.
+  void failingCardEndsTheTake() {
+    QFETCH(bool, stopWhileFailing);
+    const double cpuBefore = ProcessCpuSeconds();
+    Recording rec(kFailingCard);
+    QVERIFY(rec.started);
+    if (stopWhileFailing) {
+      QTest::qWait(kFailAtMs + 500);
+      QVERIFY(rec.window.reported.empty());
+    } else {
+      QTRY_COMPARE_WITH_TIMEOUT(rec.window.reported.size(), 1, 5000);
+      QCOMPARE(rec.window.reported[0],
+               QString("Error|The sound input device is not there: it was unplugged, or no driver is installed for it."));
+      QVERIFY(rec.player.RecordingHalted());
+    }
+    const double cpuShare = (ProcessCpuSeconds() - cpuBefore) / (rec.clock.elapsed() / 1000.0);
+    QVERIFY2(cpuShare < 0.3, qPrintable(QString("%1 of a core while the card failed").arg(cpuShare)));
+    QElapsedTimer stop;
+    stop.start();
+    rec.Stop();
+    QVERIFY2(stop.elapsed() < 300, qPrintable(QString("the stop took %1 ms").arg(stop.elapsed())));
+    QVERIFY(rec.window.reported.size() <= 1);
+
+    const std::vector<Run> runs = rec.FileRuns();
+    QCOMPARE(runs.size(), size_t(1));
+    QVERIFY(RunsFromStartToFault(runs[0], kFailAtMs));
   }
 
  private:

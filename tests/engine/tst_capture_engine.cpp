@@ -13,7 +13,6 @@
 #include "engine/wave_file.h"
 #include "engine_window.h"
 #include "virtual_card/virtual_sound_card.h"
-#include "support/modal_driver.h"
 
 namespace {
 // Every byte of a stream is known from its offset, so a file shows any gap, repeat or reorder.
@@ -28,12 +27,6 @@ QByteArray PatternBytes(uint64_t from, uint64_t count) {
 QByteArray HeaderBytes(int channels, int bits, int rate, uint32_t dataSize) {
   const WaveHeader header = BuildWaveHeader(channels, bits, rate, dataSize);
   return QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize);
-}
-
-QStringList Shown(const ModalDriver& driver) {
-  QStringList shown;
-  for (const ShownMessage& message : driver.messages) shown << message.caption + "|" + message.text;
-  return shown;
 }
 
 // A recording as the main window makes it, on a card whose device 0 captures Pattern.
@@ -75,9 +68,8 @@ struct Recording {
   QTemporaryDir dir;
   QString path;
   VirtualSoundCard card;
-  ModalDriver driver;
   EngineWindow window;
-  std::unique_ptr<TMyMediaPlayer> player = std::make_unique<TMyMediaPlayer>(window.Handle());
+  std::unique_ptr<TMyMediaPlayer> player = std::make_unique<TMyMediaPlayer>(window.Handle(), window);
 };
 
 // Lowers the process's file size limit for one test; writes past it fail with EFBIG.
@@ -133,8 +125,8 @@ class CaptureEngine : public QObject {
              peak);
   }
 
-  // Full buffers are written and replaced; the device holds three all the time; the partly
-  // filled buffer handed back by the stop is not part of the recording.
+  // Full buffers are written and replaced; the device holds three all the time; the stop hands
+  // back the partly filled buffer, and its sound is part of the recording.
   void bufferCycle() {
     Recording rec;
     QVERIFY(rec.Start());
@@ -148,27 +140,47 @@ class CaptureEngine : public QObject {
     QCoreApplication::sendPostedEvents();
     QCOMPARE(std::vector<DWORD>(rec.window.returnedBytes.begin() + full, rec.window.returnedBytes.end()),
              (std::vector<DWORD>{176400 - full * 4096, 0, 0}));
-    QCOMPARE(rec.player->FBytesRecorded, DWORD(full * 4096));
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(176400));
     QCOMPARE(rec.Header(), rec.FinalHeader());
-    QCOMPARE(rec.Data(), PatternBytes(0, full * 4096));
-    QCOMPARE(rec.player->GetRecordedDuration(), 0);
-    QVERIFY(rec.driver.messages.empty());
+    QCOMPARE(rec.Data(), PatternBytes(0, 176400));
+    QCOMPARE(rec.player->GetRecordedDuration(), 1000);
+    QVERIFY(rec.window.reported.empty());
   }
 
-  // Sound that came in a burst just before the stop, more than the queued buffers hold, is in
-  // the file whole; only the partly filled last buffer is not.
-  void burstBeforeStop() {
-    Recording rec;
+  void stopKeepsEverySound_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("handledMs");  // of sound the window took as it came
+    QTest::addColumn<int>("busyMs");     // then of sound that came while the window was busy
+    QTest::newRow("44.1 kHz 16-bit stereo") << 2 << 16 << 44100 << 1000 << 0;
+    QTest::newRow("11.025 kHz 8-bit mono, a third of a second in the last buffer") << 1 << 8 << 11025 << 3300 << 0;
+    QTest::newRow("96 kHz 16-bit stereo") << 2 << 16 << 96000 << 500 << 0;
+    QTest::newRow("22.05 kHz 16-bit mono, less than a buffer") << 1 << 16 << 22050 << 50 << 0;
+    QTest::newRow("a burst, more than the queued buffers hold") << 2 << 16 << 44100 << 100 << 200;
+    QTest::newRow("a burst, 11.025 kHz 8-bit mono") << 1 << 8 << 11025 << 100 << 1500;
+  }
+  // Everything captured up to the stop is in the file, in order, the partly filled last buffer
+  // and sound that came in a burst just before the stop included: a take held H seconds lasts H.
+  void stopKeepsEverySound() {
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    QFETCH(int, handledMs);
+    QFETCH(int, busyMs);
+    Recording rec(channels, bits, rate);
     QVERIFY(rec.Start());
-    rec.Run(100);
-    rec.card.Advance(200);  // the window handles none of it before the stop
+    rec.Run(handledMs);
+    rec.card.Advance(busyMs);  // the window handles none of it before the stop
     QVERIFY(rec.player->StopRecord());
     QCoreApplication::sendPostedEvents();
-    const uint64_t full = rec.BytesIn(300) / 4096 * 4096;
-    QCOMPARE(rec.player->FBytesRecorded, DWORD(full));
+    const uint64_t captured = rec.BytesIn(handledMs + busyMs);
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(captured));
+    QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + captured));
     QCOMPARE(rec.Header(), rec.FinalHeader());
-    QCOMPARE(rec.Data(), PatternBytes(0, full));
-    QVERIFY(rec.driver.messages.empty());
+    QCOMPARE(rec.Data(), PatternBytes(0, captured));
+    QCOMPARE(rec.player->GetRecordedDuration(), (handledMs + busyMs) / 1000 * 1000);
+    QVERIFY(rec.window.reported.empty());
   }
 
   void pause_data() {
@@ -206,7 +218,7 @@ class CaptureEngine : public QObject {
     if (after >= 0) {
       QVERIFY(rec.player->ResumeRecord());
       rec.Run(after);
-      afterBytes = rec.BytesIn(after) / 4096 * 4096;
+      afterBytes = rec.BytesIn(after);
     }
     QVERIFY(rec.player->StopRecord());
     QCoreApplication::sendPostedEvents();
@@ -215,7 +227,7 @@ class CaptureEngine : public QObject {
     QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + total));
     QCOMPARE(rec.Header(), rec.FinalHeader());
     QCOMPARE(rec.Data(), PatternBytes(0, total));
-    QVERIFY(rec.driver.messages.empty());
+    QVERIFY(rec.window.reported.empty());
   }
 
   // Buffers handed back empty change neither the peak, nor the file, nor the count; the reset
@@ -232,14 +244,13 @@ class CaptureEngine : public QObject {
     waveInStart(rec.player->FWaveIn);
     rec.Run(100);
     QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(100) / 4096 * 4096));
-    const DWORD recorded = rec.player->FBytesRecorded;
     const int peak = rec.player->FPeak;
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(rec.player->FBytesRecorded, recorded);
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(100)));
     QCOMPARE(rec.player->FPeak, peak);
     QCOMPARE(rec.Header(), rec.FinalHeader());
-    QVERIFY(rec.driver.messages.empty());  // a replacement on the closed device would have failed aloud
+    QVERIFY(rec.window.reported.empty());  // a replacement on the closed device would have failed aloud
   }
 
   // The header on disk follows the recording about once a second, so a recorder that is killed
@@ -276,15 +287,36 @@ class CaptureEngine : public QObject {
     rec.card.waveIn.Unplug();
     rec.Run(500);
     QCOMPARE(rec.player->GetRecordPosition(), handledMs + busyMs);
-    QCOMPARE(Shown(rec.driver), QStringList{"Error|The sound input device is not there: it was unplugged, or no "
+    QVERIFY(rec.player->RecordingHalted());  // its owner ends the take
+    QCOMPARE(rec.window.reported, QStringList{"Error|The sound input device is not there: it was unplugged, or no "
                                             "driver is installed for it."});
     QVERIFY(rec.player->StopRecord());
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(rec.driver.messages.size(), size_t(1));
+    QCOMPARE(rec.window.reported.size(), 1);
     const uint64_t captured = rec.BytesIn(handledMs + busyMs);
     QCOMPARE(rec.player->FBytesRecorded, DWORD(captured));
     QCOMPARE(rec.Header(), rec.FinalHeader());
     QCOMPARE(rec.Data(), PatternBytes(0, captured));
+  }
+
+  // Sound the device could not keep is told once, when the take ends: how much, and when. Here
+  // the window is busy for 62 s at 11.025 kHz 8-bit mono; the queued buffers take 9455 bytes,
+  // the device keeps 60 s (661500 bytes), and the remaining 12595 bytes (1142 ms) are lost after
+  // 694575 - 12595 bytes, 61.9 s into the take.
+  void lostSoundIsTold() {
+    Recording rec(1, 8, 11025);
+    QVERIFY(rec.Start());
+    rec.Run(1000);
+    rec.card.Advance(62000);
+    QCoreApplication::sendPostedEvents();  // the window takes all the device kept, before more comes
+    rec.Run(500);
+    QVERIFY(rec.window.reported.empty());
+    QVERIFY(rec.player->StopRecord());
+    QCOMPARE(rec.window.reported,
+             QStringList{"Error|About 1142 ms of sound could not be recorded, 00:01:01 into the recording: the "
+                         "system did not let Orvellis take the sound from the card in time."});
+    QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(63500) - 12595));
+    QCOMPARE(rec.Header(), rec.FinalHeader());
   }
 
   void emptyCaptureKeepsThePlaceholder() {
@@ -320,7 +352,7 @@ class CaptureEngine : public QObject {
     QVERIFY(rec.Start(WAVE_MAPPER));
     rec.Run(30);
     rec.player->StopRecord();
-    QCOMPARE(rec.Data(), PatternBytes(0, 4096));
+    QCOMPARE(rec.Data(), PatternBytes(0, rec.BytesIn(30)));
   }
 
   void position_data() {
@@ -365,7 +397,8 @@ class CaptureEngine : public QObject {
     QFETCH(int, rate);
     QFETCH(uint, bytes);
     QFETCH(int, duration);
-    TMyMediaPlayer player(0);
+    EngineWindow window;
+    TMyMediaPlayer player(0, window);
     WAVEFORMATEX format{};
     player.SetFormat(&format, channels, bits, rate);
     player.FBytesRecorded = bytes;
@@ -406,19 +439,21 @@ class CaptureEngine : public QObject {
     rec.card.waveIn.Fail(static_cast<VirtualWaveIn::Call>(call), code, after);
     QCOMPARE(rec.Start(), started);
     rec.Run(30);
+    QVERIFY(!rec.player->RecordingHalted());  // a capture that goes on with a buffer less is no halt
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(Shown(rec.driver), shown);
-    for (const ShownMessage& message : rec.driver.messages) QCOMPARE(message.icon, QMessageBox::NoIcon);
+    QCOMPARE(rec.window.reported, shown);
     QCOMPARE(rec.Header(), rec.FinalHeader());
-    QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + rec.player->FBytesRecorded));
+    // Each byte once, also when buffers come back while a failure is being reported.
+    QCOMPARE(rec.Data(), PatternBytes(0, rec.player->FBytesRecorded));
+    if (started) QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(30)));
   }
 
   void missingFile() {
     Recording rec;
     QVERIFY(!rec.Start(0, false));
     rec.player->StopRecord();
-    QCOMPARE(Shown(rec.driver), QStringList{"Error|Can't open the wave file!"});
+    QCOMPARE(rec.window.reported, QStringList{"Error|Can't open the wave file!"});
     QVERIFY(!QFile::exists(rec.path));
     QCOMPARE(waveInClose(rec.player->FWaveIn), MMSYSERR_INVALHANDLE);  // the stop closed the device
   }
@@ -447,10 +482,11 @@ class CaptureEngine : public QObject {
     QVERIFY(rec.Start(0, false));
     rec.Run(200);
     QCOMPARE(rec.player->FBytesRecorded, DWORD(kept));
+    QVERIFY(rec.player->RecordingHalted());
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
     limit.reset();
-    QCOMPARE(Shown(rec.driver), QStringList{"Error|Can't write to the wave file (" + reason +
+    QCOMPARE(rec.window.reported, QStringList{"Error|Can't write to the wave file (" + reason +
                                             "). The recording keeps only what was written before."});
     if (file.isEmpty()) {
       QCOMPARE(rec.Header(), rec.FinalHeader());
@@ -468,8 +504,9 @@ class CaptureEngine : public QObject {
     rec.player->FBytesRecorded = start;
     rec.Run(100);
     QCOMPARE(rec.player->FBytesRecorded, DWORD(start + 4096));
+    QVERIFY(rec.player->RecordingHalted());
     rec.player->StopRecord();
-    QCOMPARE(Shown(rec.driver), QStringList{"Error|The wave file has reached the largest size a WAV file can hold. "
+    QCOMPARE(rec.window.reported, QStringList{"Error|The wave file has reached the largest size a WAV file can hold. "
                                             "The rest of this recording is not saved."});
     QCOMPARE(std::filesystem::file_size(rec.path.toStdString()), kWaveHeaderSize + uint64_t{start} + 4096);
     QCOMPARE(rec.Header(), rec.FinalHeader());
@@ -488,7 +525,7 @@ class CaptureEngine : public QObject {
     Recording rec;
     QVERIFY(rec.Start());
     rec.Run(100);
-    const QByteArray finalHeader = rec.FinalHeader();
+    const QByteArray finalHeader = HeaderBytes(2, 16, 44100, static_cast<uint32_t>(rec.BytesIn(100)));
     if (callShutdown) {
       rec.player->Shutdown();
       QCoreApplication::sendPostedEvents();
@@ -497,7 +534,7 @@ class CaptureEngine : public QObject {
       rec.player.reset();
     }
     QCOMPARE(rec.Header(), finalHeader);
-    QVERIFY(rec.driver.messages.empty());
+    QVERIFY(rec.window.reported.empty());
   }
 };
 

@@ -12,7 +12,6 @@
 #include "platform/alsa/alsa_devices.h"
 #include "platform/alsa/alsa_wavein.h"
 #include "sound_check.h"
-#include "support/modal_driver.h"
 
 namespace {
 struct Capture {
@@ -40,10 +39,11 @@ struct Capture {
   }
   double Seconds() const { return Run("soxi", {"-D", path}).toDouble(); }
   // The file holds what the card delivered while the capture ran, timed here rather than taken
-  // from the waits, which a busy machine stretches; less up to a buffer the stop drops.
+  // from the waits, which a busy machine stretches: within 50 ms, the last sound before the stop
+  // included.
   bool HoldsTheTimeItRan() const {
     const double seconds = Seconds();
-    const bool holds = seconds <= runningMs / 1000.0 + 0.05 && seconds >= runningMs / 1000.0 - BufferSeconds() - 0.05;
+    const bool holds = std::abs(seconds - runningMs / 1000.0) <= 0.05;
     if (!holds) qWarning("%.3f s recorded while it ran %lld ms", seconds, static_cast<long long>(runningMs));
     return holds;
   }
@@ -55,16 +55,14 @@ struct Capture {
     file.open(QIODevice::ReadOnly);
     return FirstChannel(file.readAll().mid(kWaveHeaderSize), channels, bits);
   }
-  double BufferSeconds() const { return 4096.0 / BytesPerSecond(channels, bits, rate); }
 
   const int channels, bits, rate;
   QTemporaryDir dir;
   QString path;
   QElapsedTimer span;
   qint64 runningMs = 0;
-  ModalDriver driver;
   EngineWindow window;
-  TMyMediaPlayer player{window.Handle()};
+  TMyMediaPlayer player{window.Handle(), window};
 };
 
 void AddFormats() {
@@ -103,7 +101,7 @@ class CapturePulse : public QObject {
     QVERIFY(capture.Start());
     QTest::qWait(3000);
     capture.Stop();
-    QVERIFY(capture.driver.messages.empty());
+    QVERIFY(capture.window.reported.empty());
     QCOMPARE(capture.Format(), QString("%1 Hz %2 bits %3 ch").arg(rate).arg(bits).arg(channels));
     QVERIFY(capture.HoldsTheTimeItRan());
     QCOMPARE(capture.player.GetRecordedDuration(), static_cast<int>(capture.Seconds()) * 1000);

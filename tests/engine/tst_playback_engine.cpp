@@ -5,7 +5,6 @@
 
 #include "engine_window.h"
 #include "virtual_card/virtual_sound_card.h"
-#include "support/modal_driver.h"
 
 namespace {
 struct Playback {
@@ -20,18 +19,13 @@ struct Playback {
     card.Advance(ms);
     QCoreApplication::sendPostedEvents();
   }
-  QStringList Shown() const {
-    QStringList shown;
-    for (const ShownMessage& message : driver.messages) shown << message.caption + "|" + message.text;
-    return shown;
-  }
+  const QStringList& Shown() const { return window.reported; }
 
   QTemporaryDir dir;
   const QString path;
   VirtualSoundCard card;
-  ModalDriver driver;
   EngineWindow window;
-  TMyMediaPlayer player{window.Handle()};
+  TMyMediaPlayer player{window.Handle(), window};
 };
 
 std::vector<UINT> Commands(const VirtualMci& mci) {
@@ -64,7 +58,7 @@ class PlaybackEngine : public QObject {
     QCOMPARE(play.window.notices, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
     QVERIFY(play.player.StopPlay());
     QCOMPARE(play.card.mci.OpenDeviceCount(), size_t(0));
-    QVERIFY(play.driver.messages.empty());
+    QVERIFY(play.Shown().empty());
   }
 
   // Pause holds the position; the resumed play goes on from there and its end is still told.
@@ -84,7 +78,7 @@ class PlaybackEngine : public QObject {
     QVERIFY(play.player.StartPlay());
     QCOMPARE(play.player.GetPlayPosition(), 0);
     QVERIFY(play.player.StopPlay());
-    QVERIFY(play.driver.messages.empty());
+    QVERIFY(play.Shown().empty());
   }
 
   // A file gone since the window looked: false, no message, no command.
@@ -93,7 +87,7 @@ class PlaybackEngine : public QObject {
     QFile::remove(play.path);
     QVERIFY(!play.player.StartPlay());
     QVERIFY(play.card.mci.sent.empty());
-    QVERIFY(play.driver.messages.empty());
+    QVERIFY(play.Shown().empty());
   }
 
   void failures_data() {
@@ -138,7 +132,6 @@ class PlaybackEngine : public QObject {
         }
     }
     QCOMPARE(play.Shown(), expected);
-    for (const ShownMessage& message : play.driver.messages) QCOMPARE(message.icon, QMessageBox::NoIcon);
   }
 
   // A failed play shows the play's own text and leaves no device open.
@@ -158,7 +151,7 @@ class PlaybackEngine : public QObject {
     QVERIFY(play.player.StartPlay());
     play.player.Shutdown();
     QCOMPARE(play.card.mci.OpenDeviceCount(), size_t(0));
-    QVERIFY(play.driver.messages.empty());
+    QVERIFY(play.Shown().empty());
   }
 };
 

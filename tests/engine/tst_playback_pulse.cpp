@@ -9,7 +9,6 @@
 #include "engine_window.h"
 #include "platform/alsa/alsa_mci.h"
 #include "sound_check.h"
-#include "support/modal_driver.h"
 
 namespace {
 // Records the sink's monitor as raw 16-bit mono at 44.1 kHz while it lives.
@@ -63,9 +62,8 @@ class PlaybackPulse : public QObject {
     QFETCH(QString, file);
     QFETCH(int, pauseAt);
     qint64 pausedMs = 0;  // as long as the pause really lasted, which a busy machine stretches
-    ModalDriver driver;
     EngineWindow window;
-    TMyMediaPlayer player(window.Handle());
+    TMyMediaPlayer player(window.Handle(), window);
     SinkRecorder recorder(files_.filePath("monitor.raw"));
     QTest::qWait(200);
     player.FFileName = files_.filePath(file).toStdString();
@@ -96,7 +94,7 @@ class PlaybackPulse : public QObject {
     QVERIFY(player.StopPlay());
     QTest::qWait(200);
     const std::vector<double> heard = recorder.Stop();
-    QVERIFY(driver.messages.empty());
+    QVERIFY(window.reported.empty());
     QVERIFY2(std::abs(DominantFrequency(heard, 44100) - 440) < 440 * 0.02,
              qPrintable(QString::number(DominantFrequency(heard, 44100))));
     QVERIFY(WindowedPowerAt(heard, 44100, 440) > 100 * WindowedPowerAt(heard, 44100, 1000));
@@ -108,9 +106,8 @@ class PlaybackPulse : public QObject {
 
   // A stop in the middle silences the device at once and sends no notice.
   void stopInTheMiddle() {
-    ModalDriver driver;
     EngineWindow window;
-    TMyMediaPlayer player(window.Handle());
+    TMyMediaPlayer player(window.Handle(), window);
     player.FFileName = files_.filePath("tone.wav").toStdString();
     QVERIFY(player.StartPlay());
     QTest::qWait(500);
@@ -122,9 +119,8 @@ class PlaybackPulse : public QObject {
   }
 
   void fileNoDeviceCanOpen() {
-    ModalDriver driver;
     EngineWindow window;
-    TMyMediaPlayer player(window.Handle());
+    TMyMediaPlayer player(window.Handle(), window);
     QFile text(files_.filePath("notes.wav"));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("not a sound at all");
@@ -132,10 +128,8 @@ class PlaybackPulse : public QObject {
     player.FFileName = text.fileName().toStdString();
     player.FMciDevice = 42;
     QVERIFY(!player.StartPlay());
-    QCOMPARE(driver.messages.size(), size_t(1));
-    QCOMPARE(driver.messages[0].caption, QString("Error"));
-    QCOMPARE(driver.messages[0].text,
-             QString("No media device can play this file: it is not a sound file of a known kind."));
+    QCOMPARE(window.reported,
+             QStringList{"Error|No media device can play this file: it is not a sound file of a known kind."});
     QCOMPARE(player.FMciDevice, 42u);
   }
 

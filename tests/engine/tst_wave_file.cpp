@@ -1,6 +1,9 @@
 // The WAV header bytes and the placeholder file that starts every recording.
+#include <sys/resource.h>
+
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 #include "core/wav_header.h"
 #include "engine/wave_file.h"
@@ -66,6 +69,24 @@ class WaveFile : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing folder/Untitled0.wav");
     QVERIFY(!CreateWaveFile(1, 8, 11025, path.toStdString()));
+    QVERIFY(!QFile::exists(path));
+  }
+
+  // A header the disk refuses (here: beyond the file size this process may write) is a failed
+  // create, and no headless file is left.
+  void createFailsWhenTheHeaderCannotBeWritten() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Untitled0.wav");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 10;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+    const bool created = CreateWaveFile(1, 8, 11025, path.toStdString());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    QVERIFY(!created);
     QVERIFY(!QFile::exists(path));
   }
 };

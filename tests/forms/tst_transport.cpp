@@ -1,21 +1,31 @@
 // ctest-labels: threads
 // Record, pause, resume, stop and play from the main window on the virtual sound card, the
 // display timers, and the Save and Remove commands.
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <filesystem>
+#include <map>
 #include <memory>
 
+#include "core/paths.h"
 #include "core/size_text.h"
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
 #include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 
+Q_DECLARE_METATYPE(TransportState)
+
 namespace {
 struct Recorder {
+  // formats 0: no sound card at all.
   explicit Recorder(DWORD formats = 0xFFFFF) {
-    card.AddDevice("Card", formats);
+    if (formats) card.AddDevice("Card", formats);
     form = std::make_unique<TFormMain>();
     FormMain = form.get();
     form->DoCreate();
@@ -51,6 +61,12 @@ struct Recorder {
     form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
   }
+  // A second's recording, listed and selected; the virtual card plays it for playMs.
+  void ListOneTake(DWORD playMs) {
+    RecordFor(1000);
+    card.mci.fileLengths[Path("Untitled0.wav")] = playMs;
+    Select(0);
+  }
 
   VirtualSoundCard card;
   ModalDriver driver;
@@ -58,7 +74,57 @@ struct Recorder {
   std::unique_ptr<TFormMain> form;
 };
 
+// A folder whose files hold at most 64 KiB between them: a small file system of its own when the
+// test may mount one, else a limit on the size of this process's files. Either way the disk
+// refuses a write, as a full disk does.
+class SmallDisk {
+ public:
+  SmallDisk() {
+    mounted_ = mount("tmpfs", folder_.path().toUtf8().constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    if (mounted_) return;
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~SmallDisk() {
+    if (mounted_) {
+      umount2(folder_.path().toUtf8().constData(), MNT_DETACH);
+      return;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+  std::string Folder() const { return folder_.path().toStdString() + "/"; }
+  // No room is left for anything more.
+  void Fill() {
+    if (!mounted_) {
+      rlimit none = saved_;
+      none.rlim_cur = 0;
+      setrlimit(RLIMIT_FSIZE, &none);
+      return;
+    }
+    QFile filler(folder_.filePath("filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+    const QByteArray block(4096, '\0');
+    while (filler.write(block) > 0) {
+    }
+  }
+  QString Refusal() const { return mounted_ ? "No space left on device" : "File too large"; }
+
+ private:
+  QTemporaryDir folder_;
+  bool mounted_ = false;
+  rlimit saved_{};
+};
+
 qint64 FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
+
+QByteArray ReadAll(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 }  // namespace
 
 class Transport : public QObject {
@@ -103,7 +169,7 @@ class Transport : public QObject {
     QVERIFY(r.form->LblRun->isHidden());
     QVERIFY(!r.form->TimerMedia->isActive() && !r.form->TimerProgressBar->isActive());
     QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44 + qint64(r.form->FPlayer->FBytesRecorded));
-    QVERIFY(r.form->FPlayer->FBytesRecorded >= uint(bytesPerSecond * 29 / 10 - 4096 * 3));
+    QCOMPARE(r.form->FPlayer->FBytesRecorded, DWORD(bytesPerSecond * 29 / 10));  // to its last sound
 
     r.RecordFor(1000);
     QCOMPARE(r.Row(1)[0], QString("1"));
@@ -111,25 +177,187 @@ class Transport : public QObject {
     QVERIFY(r.driver.messages.empty());
   }
 
+  // Every state the transport reaches, and the way back to Ready from each: what the window shows.
+  // Steps: R record, P pause or resume, S stop, L play the listed recording, E its end is reached.
+  void stateDisplay_data() {
+    QTest::addColumn<bool>("soundCard");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<TransportState>("state");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("pauseHint");
+    QTest::addColumn<QString>("buttons");  // Record, Play, Pause, Stop enabled
+    QTest::addColumn<bool>("meterShown");
+    QTest::addColumn<QString>("track");
+    QTest::addColumn<bool>("formatShown");
+    QTest::addColumn<bool>("timersRunning");
+    const auto ready = [](const char* name, const char* steps) {
+      QTest::newRow(name) << true << steps << tsIdle << "Ready" << "Pause" << "1100" << false << "New Track" << true
+                          << false;
+    };
+    ready("at start", "");
+    QTest::newRow("recording") << true << "R" << tsRecording << "Recording" << "Pause" << "0011" << true
+                               << "New Track" << true << true;
+    QTest::newRow("record paused") << true << "RP" << tsRecordPaused << "Record Paused" << "Resume" << "0011"
+                                   << true << "New Track" << true << false;
+    QTest::newRow("recording resumed") << true << "RPP" << tsRecording << "Recording" << "Pause" << "0011" << true
+                                       << "New Track" << true << true;
+    ready("recording stopped", "RS");
+    ready("paused recording stopped", "RPS");
+    QTest::newRow("playing") << true << "L" << tsPlaying << "Playing" << "Pause" << "0011" << false << "Track"
+                             << false << true;
+    QTest::newRow("play paused") << true << "LP" << tsPlayPaused << "Play Paused" << "Resume" << "0011" << false
+                                 << "Track" << false << false;
+    QTest::newRow("playing resumed") << true << "LPP" << tsPlaying << "Playing" << "Pause" << "0011" << false
+                                     << "Track" << false << true;
+    ready("playback stopped", "LS");
+    ready("paused playback stopped", "LPS");
+    ready("playback at its end", "LE");
+    ready("record again after a playback", "LSRS");
+    QTest::newRow("no sound card") << false << "" << tsIdle << "Ready" << "Pause" << "0000" << false << "New Track"
+                                   << true << false;
+  }
+  void stateDisplay() {
+    QFETCH(bool, soundCard);
+    QFETCH(QString, steps);
+    QFETCH(TransportState, state);
+    QFETCH(QString, status);
+    QFETCH(QString, pauseHint);
+    QFETCH(QString, buttons);
+    QFETCH(bool, meterShown);
+    QFETCH(QString, track);
+    QFETCH(bool, formatShown);
+    QFETCH(bool, timersRunning);
+    Recorder r(soundCard ? 0xFFFFF : 0);
+    if (soundCard) {
+      r.card.waveIn.devices[0].samples = [](uint64_t offset) -> uint8_t { return offset % 2 ? 0x40 : 0x00; };
+      r.ListOneTake(3000);
+    }
+    for (QChar step : steps) {
+      // The display as the timers leave it, so that a way back to Ready shows what it resets.
+      r.Advance(500);
+      r.form->TimerMediaTimer(nullptr);
+      r.form->TimerProgressBarTimer(nullptr);
+      if (step == 'R') r.form->TbnRecord->click();
+      if (step == 'P') r.form->TbnPause->click();
+      if (step == 'S') r.form->TbnStop->click();
+      if (step == 'L') r.form->TbnPlay->click();
+      if (step == 'E') r.Advance(3000);
+    }
+    QCOMPARE(r.form->FState, state);
+    QCOMPARE(r.form->LblStatus->text(), status);
+    QCOMPARE(r.form->TbnPause->Hint(), pauseHint);
+    QCOMPARE(r.Buttons(), buttons);
+    QCOMPARE(!r.form->ProgressBarVol->isHidden(), meterShown);
+    QCOMPARE(r.form->LblTrack->text(), track);
+    for (QLabel* label : {r.form->LblChannels, r.form->LblSampleBit, r.form->LblSampleRate})
+      QCOMPARE(!label->isHidden(), formatShown);
+    QCOMPARE(r.form->TimerMedia->isActive(), timersRunning);
+    QCOMPARE(r.form->TimerProgressBar->isActive(), timersRunning);
+    QVERIFY(r.form->LblRun->isHidden());
+    if (state == tsIdle) {
+      QCOMPARE(r.form->LblTime->text(), QString("00:00:00"));
+      QCOMPARE(r.form->LblSize->text(), QString(""));
+      QCOMPARE(r.form->ProgressBarVol->value(), 0);
+    }
+    // Nothing in the transport touches the other commands.
+    for (TToolButton* button : {r.form->TbnSetting, r.form->TbnMP3Option, r.form->TbnWaveToMp3, r.form->TbnSave,
+                                r.form->TbnRemove, r.form->TbnConvert})
+      QVERIFY(button->isEnabled());
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  void failedCreateMovesToTheNextNumber_data() {
+    QTest::addColumn<bool>("diskFull");  // else the folder is missing
+    QTest::newRow("missing folder") << false;
+    QTest::newRow("full disk, where the header cannot be written") << true;
+  }
   void failedCreateMovesToTheNextNumber() {
+    QFETCH(bool, diskFull);
     Recorder r;
-    const std::string missingFolder = r.form->FDefaultDir + "gone/";
-    r.form->FDefaultDir = missingFolder;
+    std::unique_ptr<SmallDisk> disk;
+    std::string folder = r.form->FDefaultDir + "gone/";
+    if (diskFull) {
+      disk = std::make_unique<SmallDisk>();
+      folder = disk->Folder();
+      disk->Fill();
+    }
+    r.form->FDefaultDir = folder;
     r.form->FTrackNo = 2;
     r.form->TbnRecord->click();
+    const bool leftAFile = QFile::exists(QString::fromStdString(folder + "Untitled2.wav"));
+    disk.reset();
     QCOMPARE(r.form->FState, tsIdle);
     QCOMPARE(r.form->FTrackNo, 3);
     QCOMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text,
-             QString::fromStdString("Can't create temporary sound file " + missingFolder + "Untitled2.wav."));
+             QString::fromStdString("Can't create temporary sound file " + folder + "Untitled2.wav."));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.driver.messages[0].icon, QMessageBox::Information);
     QCOMPARE(r.Buttons(), QString("1100"));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
+    QVERIFY(!leftAFile);
 
     r.form->FDefaultDir = r.folder.path().toStdString() + "/";
     r.RecordFor(1000);
     QCOMPARE(r.Row(0)[0], QString("3"));
     QCOMPARE(r.Row(0)[2], QString("Untitled3.wav"));
+  }
+
+  // The folder of a take removed while it runs: Stop says the recording is gone instead of
+  // listing a row that points nowhere.
+  void takeWhoseFolderVanished() {
+    Recorder r;
+    QDir folder(QString::fromStdString(r.form->FDefaultDir));
+    QVERIFY(folder.mkdir("takes"));
+    r.form->FDefaultDir += "takes/";
+    r.form->TbnRecord->click();
+    r.Advance(500);
+    QVERIFY(QDir(QString::fromStdString(r.form->FDefaultDir)).removeRecursively());
+    r.Advance(500);
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text,
+             QString::fromStdString("The recording " + r.Path("Untitled0.wav") +
+                                    " is gone: its folder was removed or renamed while it was being recorded."));
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
+    QCOMPARE(r.form->FTrackNo, 1);
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+  }
+
+
+  // Files already in the folder (an earlier run's takes, anything of that name) are kept byte for
+  // byte: a new take goes on to the first free number, and its row shows that number.
+  void earlierFilesAreKept() {
+    Recorder r;
+    const std::map<std::string, QByteArray> earlier{
+        {"Untitled0.wav", "an earlier run's first take"}, {"Untitled1.wav", "its second"}, {"Untitled3.wav", ""}};
+    for (const auto& [name, bytes] : earlier) {
+      QFile file(QString::fromStdString(r.Path(name.c_str())));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    QVERIFY(QFile::link(QString::fromStdString(r.Path("nowhere/gone.wav")), QString::fromStdString(r.Path("Untitled5.wav"))));
+    r.RecordFor(1000);
+    r.RecordFor(1000);
+    r.RecordFor(1000);
+    QCOMPARE(r.Row(0)[0], QString("2"));
+    QCOMPARE(r.Row(0)[2], QString("Untitled2.wav"));
+    QCOMPARE(r.Row(1)[0], QString("4"));
+    QCOMPARE(r.Row(1)[2], QString("Untitled4.wav"));
+    QCOMPARE(r.Row(2)[0], QString("6"));  // a dangling link holds its name too
+    QCOMPARE(r.form->FTrackNo, 7);
+    for (const auto& [name, bytes] : earlier) {
+      QFile file(QString::fromStdString(r.Path(name.c_str())));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(file.readAll(), bytes);
+    }
+    QVERIFY(!QFile::exists(QString::fromStdString(r.Path("nowhere/gone.wav"))));
+    QCOMPARE(FileSize(r.Path("Untitled6.wav")), 44 + qint64(r.form->FPlayer->FBytesRecorded));
+    QVERIFY(r.driver.messages.empty());
   }
 
   void failedStartKeepsTheNumber() {
@@ -140,12 +368,55 @@ class Transport : public QObject {
     QCOMPARE(r.form->FTrackNo, 0);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
     QCOMPARE(r.Buttons(), QString("1100"));
-    QVERIFY(!r.driver.messages.empty());  // the engine's own report
+    QVERIFY(!r.driver.messages.empty());  // the engine's own report, in a box without icon
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.driver.messages[0].text, QString("The sound input device is in use by another program."));
+    QCOMPARE(r.driver.messages[0].icon, QMessageBox::NoIcon);
     QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44);
     r.card.waveIn.Fail(VirtualWaveIn::Call::Open, MMSYSERR_NOERROR);
     r.RecordFor(1000);
     QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
+  }
+
+  void takeThatCannotGoOnEnds_data() {
+    QTest::addColumn<bool>("unplugged");  // else the disk fills up
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("disk full") << false << false;
+    QTest::newRow("card unplugged") << true << false;
+    QTest::newRow("card unplugged while paused") << true << true;
+  }
+  // A take that can store no more sound ends after the one message, as Stop ends it: its row is
+  // listed, its header counts what the file holds, and the window is back to Ready.
+  void takeThatCannotGoOnEnds() {
+    QFETCH(bool, unplugged);
+    QFETCH(bool, paused);
+    Recorder r;
+    std::unique_ptr<SmallDisk> disk;
+    QString message = "The sound input device is not there: it was unplugged, or no driver is installed for it.";
+    if (!unplugged) {
+      disk = std::make_unique<SmallDisk>();
+      r.form->FDefaultDir = disk->Folder();
+      message = "Can't write to the wave file (" + disk->Refusal() + "). The recording keeps only what was written before.";
+    }
+    r.form->TbnRecord->click();
+    r.Advance(200);
+    if (paused) r.form->TbnPause->click();
+    if (unplugged) r.card.waveIn.Unplug();
+    r.Advance(500);  // 64 KiB is 370 ms of it
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text, message);
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QCOMPARE(r.Buttons(), QString("1100"));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
+    QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
+    QCOMPARE(r.form->FTrackNo, 1);
+    const QByteArray take = ReadAll(r.Path("Untitled0.wav"));
+    disk.reset();
+    QVERIFY(take.size() > 44 + 4096);
+    QCOMPARE(qint64(qFromLittleEndian<quint32>(take.constData() + 40)) + 44, qint64(take.size()));
+    QCOMPARE(qint64(r.form->FPlayer->FBytesRecorded) + 44, qint64(take.size()));
   }
 
   void pauseAndResumeRecording() {
@@ -201,9 +472,7 @@ class Transport : public QObject {
 
   void pauseAndResumePlayback() {
     Recorder r;
-    r.RecordFor(1000);
-    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
-    r.Select(0);
+    r.ListOneTake(5000);
     r.form->TbnPlay->click();
     r.form->TbnPause->click();
     QCOMPARE(r.form->FState, tsPlayPaused);
@@ -218,12 +487,56 @@ class Transport : public QObject {
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);  // stopping a playback lists nothing
   }
 
+  // Pause pressed as the play reaches its end, its notice still on the way: the window shows the
+  // pause, and the resume finds nothing left to play and returns to Ready.
+  void pauseAtTheVeryEndOfAPlay() {
+    Recorder r;
+    r.ListOneTake(1000);
+    r.form->TbnPlay->click();
+    r.card.Advance(1000);  // the end is reached; its notice waits behind the click
+    r.form->TbnPause->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.form->FState, tsPlayPaused);
+    QCOMPARE(r.form->LblStatus->text(), QString("Play Paused"));
+    r.form->TbnPause->click();
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QCOMPARE(r.Buttons(), QString("1100"));
+    QVERIFY(!r.form->TimerMedia->isActive());
+    QCOMPARE(r.card.mci.OpenDeviceCount(), size_t(0));
+    // The next play runs to its own end as ever.
+    r.form->TbnPlay->click();
+    r.form->TbnPause->click();
+    r.form->TbnPause->click();
+    QCOMPARE(r.form->FState, tsPlaying);
+    r.Advance(1000);
+    QCOMPARE(r.form->FState, tsIdle);
+    QVERIFY(r.driver.messages.empty());
+  }
+
+  // The device ends a play by failing (its sound server died): one message, and the window is
+  // back to Ready instead of showing "Playing" with a position that stands still.
+  void playbackWhoseDeviceFails() {
+    Recorder r;
+    r.ListOneTake(5000);
+    r.form->TbnPlay->click();
+    r.Advance(500);
+    TMessage failure{MM_MCINOTIFY, MCI_NOTIFY_FAILURE, 0, 0};
+    r.form->OnMciNotify(failure);
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text, QString("The sound output device stopped working: the playback has ended."));
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.driver.messages[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QCOMPARE(r.Buttons(), QString("1100"));
+    QCOMPARE(r.card.mci.OpenDeviceCount(), size_t(0));
+  }
+
   // An end-of-play notice counts only while playing.
   void staleEndNoticesAreIgnored() {
     Recorder r;
-    r.RecordFor(1000);
-    r.Select(0);
-    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 1000;
+    r.ListOneTake(1000);
     TMessage notice{MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 0, 0};
     r.form->TbnPlay->click();
     r.form->TbnPause->click();
@@ -259,9 +572,7 @@ class Transport : public QObject {
 
   void playThatCannotStartStaysIdle() {
     Recorder r;
-    r.RecordFor(1000);
-    r.Select(0);
-    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 1000;
+    r.ListOneTake(1000);
     r.card.mci.Fail(MCI_PLAY, MCIERR_HARDWARE);
     r.form->TbnPlay->click();
     QCOMPARE(r.form->FState, tsIdle);
@@ -339,9 +650,7 @@ class Transport : public QObject {
   void exitInEveryState() {
     QFETCH(QString, steps);
     Recorder r;
-    r.RecordFor(1000);
-    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
-    r.Select(0);
+    r.ListOneTake(5000);
     r.form->show();
     for (QChar step : steps) {
       if (step == 'R') r.form->TbnRecord->click();
@@ -393,6 +702,78 @@ class Transport : public QObject {
     QCOMPARE(FileSize(r.Path("Untitled0.wav")), size);
     QCOMPARE(RowPath(*r.form->LvwSoundFile->topLevelItem(0)), r.Path("Untitled0.wav"));
     QVERIFY(r.driver.messages.size() <= 1);  // at most the overwrite question
+  }
+
+  void liveFileIsNotWrittenOver_data() {
+    QTest::addColumn<bool>("waveToMp3");  // else Save as
+    QTest::addColumn<bool>("recording");  // else playing
+    QTest::addColumn<QString>("via");     // the name chosen for the live file
+    QTest::newRow("Save as, the take itself") << false << true << "";
+    QTest::newRow("Save as, the take through a linked folder") << false << true << "linked/";
+    QTest::newRow("Save as, a symbolic link to the take") << false << true << "symbolic.wav";
+    QTest::newRow("Save as, a hard link to the take") << false << true << "hard.wav";
+    QTest::newRow("Save as, the file playing") << false << false << "";
+    QTest::newRow("Wav to Mp3, the take itself") << true << true << "";
+    QTest::newRow("Wav to Mp3, a symbolic link to the take") << true << true << "symbolic.wav";
+    QTest::newRow("Wav to Mp3, the file playing") << true << false << "";
+  }
+  // The file being recorded or played is never written over by Save as or Wav to Mp3, whatever
+  // name leads to it: an Error box names it, and the take goes on whole.
+  void liveFileIsNotWrittenOver() {
+    QFETCH(bool, waveToMp3);
+    QFETCH(bool, recording);
+    QFETCH(QString, via);
+    Recorder r;
+    r.RecordFor(1000);
+    QVERIFY(QFile::copy(QString::fromStdString(r.Path("Untitled0.wav")), QString::fromStdString(r.Path("other.wav"))));
+    r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
+    r.Select(0);
+    if (recording)
+      r.form->TbnRecord->click();
+    else
+      r.form->TbnPlay->click();
+    r.Advance(500);
+    const std::string live = r.form->FPlayer->FFileName;
+    const QByteArray liveBefore = ReadAll(live);
+    std::string chosen = live;
+    if (via == "linked/") {
+      std::filesystem::create_directory_symlink(r.form->FDefaultDir, r.Path("linked"));
+      chosen = r.Path("linked/") + ExtractFileName(live);
+    } else if (via == "symbolic.wav") {
+      chosen = r.Path("symbolic.wav");
+      std::filesystem::create_symlink(live, chosen);
+    } else if (via == "hard.wav") {
+      chosen = r.Path("hard.wav");
+      std::filesystem::create_hard_link(live, chosen);
+    }
+    if (waveToMp3) {
+      r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(r.Path("other.wav"))));
+      r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(chosen)));
+      r.form->TbnWaveToMp3Click(nullptr);
+    } else {
+      r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(chosen)));
+      r.form->TbnSaveClick(nullptr);
+    }
+    QCOMPARE(r.driver.unansweredDialogs(), 0);
+    QVERIFY(!r.driver.messages.empty());  // the file dialog may have asked first whether to replace it
+    const ShownMessage& refusal = r.driver.messages.back();
+    QCOMPARE(refusal.text, QString::fromStdString("Can't write over " + chosen + ": it is the file " +
+                                                  (recording ? "being recorded" : "being played") + " now."));
+    QCOMPARE(refusal.caption, QString("Error"));
+    QCOMPARE(refusal.icon, QMessageBox::Information);
+    QCOMPARE(r.form->FState, recording ? tsRecording : tsPlaying);
+    QCOMPARE(RowPath(*r.form->LvwSoundFile->topLevelItem(0)), r.Path("Untitled0.wav"));
+    if (!recording) {
+      QCOMPARE(ReadAll(live), liveBefore);
+      return;
+    }
+    r.Advance(500);
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+    const QByteArray take = ReadAll(live);
+    QCOMPARE(take.size(), 44 + 176400);  // the whole second, before and after the refusal
+    QCOMPARE(qFromLittleEndian<quint32>(take.constData() + 40), 176400u);
+    QCOMPARE(r.Row(1)[2], QString("Untitled1.wav"));
   }
 
   void saveAsChecks_data() {

@@ -4,7 +4,9 @@
 // the wall clock, as from a card, and a reader that falls a buffer behind meets an overrun.
 // In its configuration, "overrun_at_ms N" makes the first run overrun N ms in, as a card does when
 // the system did not let its reader run in time (the frames until the restart are lost), and
-// "unplug_at_ms N" makes the card go N ms in, as one does when it is unplugged.
+// "unplug_at_ms N" makes the card go N ms in, as one does when it is unplugged, and "fail_at_ms N"
+// makes it fail N ms in for good: every read, prepare and start then answers an I/O error, as a
+// card does whose sound server has died.
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
 #include <sys/eventfd.h>
@@ -19,12 +21,14 @@ struct CountingSource {
   snd_pcm_ioplug_t io{};
   long overrunAtMs = -1;
   long unplugAtMs = -1;
+  long failAtMs = -1;
   int64_t firstStartNs = -1;
   int64_t startNs = 0;        // of the current run
   uint64_t nextFrame = 0;     // number of the next frame handed to the reader
   uint64_t startFrame = 0;    // number of the first frame of the current run
   bool overrunDone = false;
   bool unplugged = false;
+  bool failing = false;
 };
 
 int64_t NowNs() {
@@ -39,8 +43,23 @@ uint64_t FramesSince(const CountingSource& source, int64_t ns) {
   return static_cast<uint64_t>((NowNs() - ns) / 1000) * source.io.rate / 1000000;
 }
 
+// Whether the event planned atMs after the first start is due now; done marks it as happened.
+bool Due(const CountingSource& source, long atMs, bool& done) {
+  if (done || atMs < 0 || source.firstStartNs < 0 || NowNs() - source.firstStartNs < int64_t{atMs} * 1000000)
+    return false;
+  done = true;
+  return true;
+}
+
+// Once failing, failing for good.
+bool Failing(CountingSource& source) {
+  Due(source, source.failAtMs, source.failing);
+  return source.failing;
+}
+
 int Start(snd_pcm_ioplug_t* io) {
   CountingSource& source = Source(io);
+  if (Failing(source)) return -EIO;
   source.startNs = NowNs();
   if (source.firstStartNs < 0) source.firstStartNs = source.startNs;
   // The clock ran on while the PCM stood still: those frames are gone.
@@ -51,15 +70,11 @@ int Start(snd_pcm_ioplug_t* io) {
 
 int Stop(snd_pcm_ioplug_t*) { return 0; }
 
-// Whether the event planned atMs after the first start is due now; done marks it as happened.
-bool Due(const CountingSource& source, long atMs, bool& done) {
-  if (done || atMs < 0 || NowNs() - source.firstStartNs < int64_t{atMs} * 1000000) return false;
-  done = true;
-  return true;
-}
+int Prepare(snd_pcm_ioplug_t* io) { return Failing(Source(io)) ? -EIO : 0; }
 
 snd_pcm_sframes_t Pointer(snd_pcm_ioplug_t* io) {
   CountingSource& source = Source(io);
+  if (Failing(source)) return -EIO;
   if (Due(source, source.overrunAtMs, source.overrunDone)) return -EPIPE;
   // The next read finds the PCM disconnected.
   if (Due(source, source.unplugAtMs, source.unplugged)) snd_pcm_ioplug_set_state(io, SND_PCM_STATE_DISCONNECTED);
@@ -92,6 +107,7 @@ const snd_pcm_ioplug_callback_t kCallbacks = [] {
   snd_pcm_ioplug_callback_t callbacks{};
   callbacks.start = Start;
   callbacks.stop = Stop;
+  callbacks.prepare = Prepare;
   callbacks.pointer = Pointer;
   callbacks.transfer = Transfer;
   callbacks.close = Close;
@@ -132,6 +148,7 @@ extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(orvellis_counting) {
     const std::string_view key(id);
     if (key == "overrun_at_ms") source->overrunAtMs = ReadInteger(node);
     if (key == "unplug_at_ms") source->unplugAtMs = ReadInteger(node);
+    if (key == "fail_at_ms") source->failAtMs = ReadInteger(node);
   }
   source->io.version = SND_PCM_IOPLUG_VERSION;
   source->io.name = "Orvellis counting test source";

@@ -10,6 +10,9 @@ namespace {
 constexpr unsigned kBufferMicroseconds = 500000;
 constexpr unsigned kPeriodMicroseconds = 20000;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
+// Long enough for a card to come back from a suspend, short enough for its user to be told soon
+// that a recording has stopped.
+constexpr auto kGiveUpAfter = std::chrono::seconds(2);
 
 MMRESULT OpenError(int error) {
   switch (-error) {
@@ -57,7 +60,6 @@ AlsaCaptureStream::AlsaCaptureStream(snd_pcm_t* pcm, const WAVEFORMATEX& format,
     : pcm_(pcm),
       frameBytes_(format.nBlockAlign),
       rate_(format.nSamplesPerSec),
-      bufferFrames_(bufferFrames),
       queue_(queue),
       chunk_(static_cast<size_t>(bufferFrames) * format.nBlockAlign),
       thread_(&AlsaCaptureStream::Run, this) {}
@@ -78,6 +80,9 @@ MMRESULT AlsaCaptureStream::Start() {
     if (running_) return MMSYSERR_NOERROR;
     if (snd_pcm_prepare(pcm_) < 0 || snd_pcm_start(pcm_) < 0) return MMSYSERR_ERROR;
     running_ = true;
+    lastRead_ = Clock::now();
+    failingSince_.reset();
+    restartedAt_.reset();
   }
   wake_.notify_all();
   return MMSYSERR_NOERROR;
@@ -87,7 +92,7 @@ void AlsaCaptureStream::Stop() {
   std::lock_guard lock(mutex_);
   if (!running_) return;
   ReadAvailable();
-  snd_pcm_drop(pcm_);
+  snd_pcm_drop(pcm_);  // a PCM that cannot even be stopped is closed all the same
   running_ = false;
 }
 
@@ -111,39 +116,43 @@ void AlsaCaptureStream::ReadAvailable() {
     snd_pcm_sframes_t frames = snd_pcm_avail_update(pcm_);
     if (frames > 0) frames = snd_pcm_readi(pcm_, chunk_.data(), static_cast<snd_pcm_uframes_t>(std::min(frames, chunkFrames)));
     if (frames == -EAGAIN || frames == 0) return;
-    if (frames == -EPIPE) {
-      RecoverOverrun();
-      continue;
-    }
-    if (frames == -ENODEV) {
-      queue_.DeviceGone();  // unplugged: nothing more will come
-      running_ = false;
-      return;
-    }
     if (frames < 0) {
-      // A suspended or broken stream: try once to get it going again, then wait for the next turn.
-      snd_pcm_recover(pcm_, static_cast<int>(frames), 1);
-      snd_pcm_start(pcm_);
-      return;
+      Recover(static_cast<int>(frames));
+      return;  // the next turn reads what a restarted PCM has
     }
+    if (restartedAt_) {
+      // What came between the last read and the restart is lost; it is counted ahead of the sound
+      // that follows it.
+      const auto lost = std::chrono::duration_cast<std::chrono::microseconds>(*restartedAt_ - lastRead_);
+      queue_.CountLost(static_cast<uint64_t>(std::max<int64_t>(lost.count(), 0)) * rate_ / 1000000 * frameBytes_);
+      restartedAt_.reset();
+    }
+    failingSince_.reset();
     queue_.Deliver(chunk_.data(), static_cast<size_t>(frames) * frameBytes_);
+    lastRead_ = Clock::now();
   }
 }
 
-// The PCM stopped with its buffer full: that buffer and the time until the restart are lost.
-void AlsaCaptureStream::RecoverOverrun() {
-  snd_pcm_status_t* status;
-  snd_pcm_status_alloca(&status);
-  uint64_t lostFrames = bufferFrames_;
-  if (snd_pcm_status(pcm_, status) == 0) {
-    snd_htimestamp_t now, stopped;
-    snd_pcm_status_get_htstamp(status, &now);
-    snd_pcm_status_get_trigger_htstamp(status, &stopped);
-    const int64_t nanoseconds =
-        (static_cast<int64_t>(now.tv_sec) - stopped.tv_sec) * 1000000000 + (now.tv_nsec - stopped.tv_nsec);
-    if (nanoseconds > 0) lostFrames += static_cast<uint64_t>(nanoseconds) * rate_ / 1000000000;
+// An overrun, a suspend, or a stream that broke (its sound server gone): the PCM is restarted,
+// once a turn, so that the reader never spins and Stop always finds the lock free. A PCM that is
+// unplugged, or still fails kGiveUpAfter after its first error, is gone: the queue is told and
+// the capture ends.
+void AlsaCaptureStream::Recover(int error) {
+  const Clock::time_point now = Clock::now();
+  if (!failingSince_) failingSince_ = now;
+  if (error == -ENODEV || now - *failingSince_ >= kGiveUpAfter) {
+    queue_.DeviceGone();
+    running_ = false;
+    return;
   }
-  queue_.CountLost(lostFrames * frameBytes_);
-  snd_pcm_prepare(pcm_);
-  snd_pcm_start(pcm_);
+  if (Restart(error)) restartedAt_ = now;
+}
+
+bool AlsaCaptureStream::Restart(int error) {
+  if (error == -ESTRPIPE) {
+    const int resumed = snd_pcm_resume(pcm_);
+    if (resumed == 0) return true;
+    if (resumed == -EAGAIN) return false;  // the card is still waking: the next turn asks again
+  }
+  return snd_pcm_prepare(pcm_) == 0 && snd_pcm_start(pcm_) == 0;
 }

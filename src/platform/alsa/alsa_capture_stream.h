@@ -1,9 +1,11 @@
 #pragma once
 #include <alsa/asoundlib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,9 +14,9 @@
 
 // One ALSA capture PCM opened in the exact wave format, read by its own thread for as long as it
 // is started, so that the samples reach the queue (or its backlog) however long the application
-// takes to hand buffers back. An overrun is recovered by preparing and restarting the PCM, and
-// what it cost is counted in the queue; a card that is gone (unplugged) ends the capture and the
-// queue is told.
+// takes to hand buffers back. An overrun or a suspend is recovered by restarting the PCM, and
+// what it cost is counted in the queue; a card that is gone (unplugged, or its sound server dead)
+// ends the capture and the queue is told.
 class AlsaCaptureStream final : public CaptureStream {
  public:
   static MMRESULT Open(const std::string& pcmName, const WAVEFORMATEX& format, CaptureQueue& queue,
@@ -27,15 +29,19 @@ class AlsaCaptureStream final : public CaptureStream {
  private:
   AlsaCaptureStream(snd_pcm_t* pcm, const WAVEFORMATEX& format, CaptureQueue& queue, snd_pcm_uframes_t bufferFrames);
   void Run();
+  using Clock = std::chrono::steady_clock;
   void ReadAvailable();
-  void RecoverOverrun();
+  void Recover(int error);
+  bool Restart(int error);
 
   snd_pcm_t* const pcm_;
   const unsigned frameBytes_;
   const unsigned rate_;
-  const snd_pcm_uframes_t bufferFrames_;
   CaptureQueue& queue_;
   std::vector<uint8_t> chunk_;
+  Clock::time_point lastRead_;                   // all the PCM had captured was read then
+  std::optional<Clock::time_point> restartedAt_;  // the PCM was restarted since the last read
+  std::optional<Clock::time_point> failingSince_;  // its first error since the last read
 
   std::mutex mutex_;  // guards the PCM and the flags
   std::condition_variable wake_;

@@ -9,6 +9,7 @@ constexpr unsigned kBufferMicroseconds = 250000;
 constexpr unsigned kPeriodMicroseconds = 25000;
 constexpr sf_count_t kChunkFrames = 4096;
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
+constexpr auto kGiveUpAfter = std::chrono::seconds(2);
 }  // namespace
 
 MCIERROR AlsaPlayback::Open(const std::string& path, std::unique_ptr<MciMedia>& media) {
@@ -158,13 +159,32 @@ bool AlsaPlayback::Feed() {
                                                      static_cast<snd_pcm_uframes_t>(chunkFrames_ - chunkWritten_));
     if (written == -EAGAIN) return true;
     if (written < 0) {
-      // An underrun (the thread was late) or a suspend: get the device going and try next turn.
-      if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) snd_pcm_prepare(pcm_);
+      Recover(static_cast<int>(written));
       return true;
     }
+    failingSince_.reset();
     chunkWritten_ += written;
     runWritten_ += written;
   }
+}
+
+// An underrun (the thread was late) or a suspend: the device is got going again, once a turn. One
+// that still fails kGiveUpAfter after its first error (its sound server is gone) has failed: the
+// play ends with a failure notice instead of standing still.
+void AlsaPlayback::Recover(int error) {
+  const Clock::time_point now = Clock::now();
+  if (!failingSince_) failingSince_ = now;
+  if (now - *failingSince_ >= kGiveUpAfter) {
+    failed_ = true;
+    state_ = State::Ended;
+    atEnd_();
+    return;
+  }
+  if (error == -ESTRPIPE) {
+    const int resumed = snd_pcm_resume(pcm_);
+    if (resumed == 0 || resumed == -EAGAIN) return;  // resumed, or the card is still waking
+  }
+  snd_pcm_prepare(pcm_);  // when it fails, the next write fails too and comes back here
 }
 
 // Called once the whole file is written. Some routes never let the device's delay reach 0 (ALSA's

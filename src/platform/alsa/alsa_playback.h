@@ -2,6 +2,7 @@
 #include <alsa/asoundlib.h>
 #include <sndfile.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -22,6 +23,7 @@ class AlsaPlayback final : public MciMedia {
   ~AlsaPlayback() override;
 
   MCIERROR Play(std::function<void()> atEnd) override;
+  bool Failed() const override { return failed_; }
   MCIERROR Pause() override;
   MCIERROR Resume() override;
   DWORD PositionMs() override;
@@ -32,6 +34,8 @@ class AlsaPlayback final : public MciMedia {
   bool OpenDevice();
   void Run();
   bool Feed();
+  using Clock = std::chrono::steady_clock;
+  void Recover(int error);
   bool Drained();
   sf_count_t HeardFrames();
   DWORD FramesToMs(sf_count_t frames) const;
@@ -53,5 +57,7 @@ class AlsaPlayback final : public MciMedia {
   enum class State { Stopped, Playing, Paused, Ended } state_ = State::Stopped;
   std::function<void()> atEnd_;
   bool quit_ = false;
+  std::optional<Clock::time_point> failingSince_;  // the first write error since the last write
+  std::atomic<bool> failed_{false};  // read in atEnd
   std::thread thread_;
 };

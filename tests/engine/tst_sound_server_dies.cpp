@@ -1,0 +1,116 @@
+// ctest-labels: pulse threads
+// The sound server dies in the middle of a take or a playback, as when it crashes: the engine,
+// driven as the main window drives it, ends what it was doing with one report, keeps the file
+// whole, and answers at once. The test starts a server of its own to kill; the one the other
+// tests share is never touched.
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/wav_header.h"
+#include "cpu_time.h"
+#include "engine_window.h"
+#include "platform/alsa/alsa_mci.h"
+#include "platform/alsa/alsa_wavein.h"
+#include "sound_check.h"
+#include "support/private_sound_server.h"
+
+namespace {
+// Drivers on the private server, installed for one test.
+struct InstalledDrivers {
+  InstalledDrivers() {
+    InstallWaveInDriver(&waveIn);
+    InstallMciDriver(&mci);
+  }
+  ~InstalledDrivers() {
+    InstallWaveInDriver(nullptr);
+    InstallMciDriver(nullptr);
+  }
+  AlsaWaveIn waveIn{{{"Private server", "pulse", "", 0}}};
+  AlsaMci mci;
+};
+
+QByteArray ReadAll(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}  // namespace
+
+class SoundServerDies : public QObject {
+  Q_OBJECT
+ private slots:
+  // The server dies a second into the take: a short while later the take ends as an unplugged
+  // one does, without a core spinning meanwhile; a Stop at any time answers at once.
+  void takeEnds_data() {
+    QTest::addColumn<bool>("stopAtOnce");
+    QTest::newRow("the take ends by itself") << false;
+    QTest::newRow("Stop right after") << true;
+  }
+  void takeEnds() {
+    QFETCH(bool, stopAtOnce);
+    PrivateSoundServer server;
+    QVERIFY2(server.Running(), qPrintable(server.Log()));
+    InstalledDrivers drivers;
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("Untitled0.wav").toStdString();
+    EngineWindow window;
+    TMyMediaPlayer player(window.Handle(), window);
+    window.player = &player;
+    QVERIFY(StartRecording(player, 0, path, 2, 16, 44100));
+    QTRY_VERIFY_WITH_TIMEOUT(player.FBytesRecorded >= 176400, 10000);
+
+    const double cpuBefore = ProcessCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    server.Kill();
+    if (!stopAtOnce) {
+      QTRY_COMPARE_WITH_TIMEOUT(window.reported.size(), 1, 5000);
+      QCOMPARE(window.reported[0],
+               QString("Error|The sound input device is not there: it was unplugged, or no driver is installed for it."));
+      QVERIFY(player.RecordingHalted());
+      const double cpuShare = (ProcessCpuSeconds() - cpuBefore) / (clock.elapsed() / 1000.0);
+      QVERIFY2(cpuShare < 0.3, qPrintable(QString("%1 of a core while the device failed").arg(cpuShare)));
+    }
+    clock.restart();
+    QVERIFY(player.StopRecord());
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QString("the stop took %1 ms").arg(clock.elapsed())));
+    QCoreApplication::sendPostedEvents();
+
+    // Whole: all that came before the server died, under a header that counts it.
+    const QByteArray bytes = ReadAll(path);
+    const WaveHeader header = BuildWaveHeader(2, 16, 44100, player.FBytesRecorded);
+    QCOMPARE(bytes.left(kWaveHeaderSize), QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize));
+    QCOMPARE(qint64(bytes.size()), qint64(kWaveHeaderSize) + player.FBytesRecorded);
+    QVERIFY(player.FBytesRecorded >= 176400);
+    QVERIFY(window.reported.size() <= 1);  // the one message, and no other
+  }
+
+  // The server dies in the middle of a playback: a short while later the play ends with a
+  // failure notice, which the engine reports, instead of standing still; Stop answers at once.
+  void playbackEnds() {
+    PrivateSoundServer server;
+    QVERIFY2(server.Running(), qPrintable(server.Log()));
+    InstalledDrivers drivers;
+    QTemporaryDir folder;
+    MakeTone(folder.filePath("tone.wav"), 10, 440);
+    EngineWindow window;
+    TMyMediaPlayer player(window.Handle(), window);
+    window.player = &player;
+    player.FFileName = folder.filePath("tone.wav").toStdString();
+    QVERIFY(player.StartPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(player.GetPlayPosition() > 500, 10000);
+    QElapsedTimer clock;
+    clock.start();
+    server.Kill();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.notices.empty(), 5000);
+    QCOMPARE(window.notices, std::vector<WPARAM>{MCI_NOTIFY_FAILURE});
+    player.OnPlayEnded(window.notices[0]);  // as the window hands the notice on
+    QCOMPARE(window.reported, QStringList{"Error|The sound output device stopped working: the playback has ended."});
+    clock.restart();
+    QVERIFY(player.StopPlay());
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QString("the stop took %1 ms").arg(clock.elapsed())));
+  }
+};
+
+QTEST_MAIN(SoundServerDies)
+#include "tst_sound_server_dies.moc"
