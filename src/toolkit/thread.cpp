@@ -29,7 +29,7 @@ TThread::TThread() : worker_(std::make_unique<Worker>(this)) {
   }, Qt::QueuedConnection);
 }
 
-TThread::~TThread() { worker_->wait(); }
+TThread::~TThread() { Join(); }
 
 void TThread::Start() { worker_->start(); }
 
@@ -44,7 +44,14 @@ void TThread::WaitFor() {
       hold.lock();
     }
   }
+  Join();
+}
+
+void TThread::Join() {
   worker_->wait();
+  // Qt's wait is invisible to the thread sanitizer; the lock the worker held last is not, so taking
+  // it shows the worker's end before its state goes.
+  std::lock_guard hold(lock_);
 }
 
 void TThread::Synchronize(const std::function<void()>& method) {

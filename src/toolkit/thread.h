@@ -10,8 +10,8 @@
 
 // A worker thread in the class library's style: Execute runs on the thread once Start is called
 // (a derived class calls it when its own fields are set), Synchronize runs a call on the GUI
-// thread (the one that made the object) while the worker waits, FreeOnTerminate deletes the object (on the GUI thread) once
-// Execute has returned.
+// thread (the one that made the object) while the worker waits, FreeOnTerminate deletes the
+// object (on the GUI thread) once Execute has returned.
 class TThread {
  public:
   TThread();
@@ -42,6 +42,8 @@ class TThread {
   struct Call;
   // GUI thread: runs the call the worker waits on, if there is one.
   void RunSynchronized();
+  // Waits until the worker has ended.
+  void Join();
 
   std::unique_ptr<Worker> worker_;
   QObject guard_;  // receives the queued calls; pending ones go with it
