@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 // The reader wakes ten times a second: the CPU a recording takes is mostly waking up, and the
@@ -10,9 +11,13 @@ namespace {
 constexpr unsigned kBufferMicroseconds = 500000;
 constexpr unsigned kPeriodMicroseconds = 20000;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
+constexpr auto kPollPause = std::chrono::milliseconds(5);  // between looks while a stop waits
 // Long enough for a card to come back from a suspend, short enough for its user to be told soon
 // that a recording has stopped.
 constexpr auto kGiveUpAfter = std::chrono::seconds(2);
+// The longest a pause or a stop waits for sound sampled before it that is still on its way: more
+// than the blocks a sound server hands over, less than a user notices.
+constexpr auto kLongestInFlightWait = std::chrono::milliseconds(300);
 
 MMRESULT OpenError(int error) {
   switch (-error) {
@@ -60,6 +65,7 @@ AlsaCaptureStream::AlsaCaptureStream(snd_pcm_t* pcm, const WAVEFORMATEX& format,
     : pcm_(pcm),
       frameBytes_(format.nBlockAlign),
       rate_(format.nSamplesPerSec),
+      bufferFrames_(bufferFrames),
       queue_(queue),
       chunk_(static_cast<size_t>(bufferFrames) * format.nBlockAlign),
       thread_(&AlsaCaptureStream::Run, this) {}
@@ -91,7 +97,7 @@ MMRESULT AlsaCaptureStream::Start() {
 void AlsaCaptureStream::Stop() {
   std::lock_guard lock(mutex_);
   if (!running_) return;
-  ReadAvailable();
+  ReadSampledBeforeNow();
   snd_pcm_drop(pcm_);  // a PCM that cannot even be stopped is closed all the same
   running_ = false;
 }
@@ -108,13 +114,32 @@ void AlsaCaptureStream::Run() {
   }
 }
 
-void AlsaCaptureStream::ReadAvailable() {
-  const auto chunkFrames = static_cast<snd_pcm_sframes_t>(chunk_.size() / frameBytes_);
+// A sound server hands sound over in blocks (PipeWire's a tenth of a second apart here), so at a
+// pause or a stop the last moments sampled before it may still be on their way: the PCM's delay
+// says how many frames stand between what was read and the frame sampled now. Those are waited
+// for and read, and nothing sampled later.
+void AlsaCaptureStream::ReadSampledBeforeNow() {
+  snd_pcm_sframes_t delay = 0;
+  if (snd_pcm_delay(pcm_, &delay) < 0 || delay <= 0) return ReadAvailable();
+  const auto frames = std::min(static_cast<snd_pcm_uframes_t>(delay), bufferFrames_);
+  const uint64_t target = framesRead_ + frames;
+  const Clock::time_point deadline = Clock::now() + kLongestInFlightWait;
   for (;;) {
+    ReadAvailable(target - framesRead_);
+    if (!running_ || framesRead_ >= target || Clock::now() >= deadline) return;
+    std::this_thread::sleep_for(kPollPause);
+  }
+}
+
+void AlsaCaptureStream::ReadAvailable(uint64_t limit) {
+  const auto chunkFrames = static_cast<snd_pcm_sframes_t>(chunk_.size() / frameBytes_);
+  while (limit > 0) {
     // Asking for more than is there makes some plugins (the sound server's) answer -EAGAIN with
     // nothing, so ask for what is available.
     snd_pcm_sframes_t frames = snd_pcm_avail_update(pcm_);
-    if (frames > 0) frames = snd_pcm_readi(pcm_, chunk_.data(), static_cast<snd_pcm_uframes_t>(std::min(frames, chunkFrames)));
+    if (frames > 0)
+      frames = snd_pcm_readi(pcm_, chunk_.data(),
+                             static_cast<snd_pcm_uframes_t>(std::min<uint64_t>({uint64_t(frames), uint64_t(chunkFrames), limit})));
     if (frames == -EAGAIN || frames == 0) return;
     if (frames < 0) {
       Recover(static_cast<int>(frames));
@@ -129,6 +154,8 @@ void AlsaCaptureStream::ReadAvailable() {
     }
     failingSince_.reset();
     queue_.Deliver(chunk_.data(), static_cast<size_t>(frames) * frameBytes_);
+    framesRead_ += static_cast<uint64_t>(frames);
+    limit -= static_cast<uint64_t>(frames);
     lastRead_ = Clock::now();
   }
 }

@@ -2,6 +2,7 @@
 #include <alsa/asoundlib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -30,15 +31,19 @@ class AlsaCaptureStream final : public CaptureStream {
   AlsaCaptureStream(snd_pcm_t* pcm, const WAVEFORMATEX& format, CaptureQueue& queue, snd_pcm_uframes_t bufferFrames);
   void Run();
   using Clock = std::chrono::steady_clock;
-  void ReadAvailable();
+  void ReadSampledBeforeNow();
+  // Reads what the PCM has, up to limit frames.
+  void ReadAvailable(uint64_t limit = UINT64_MAX);
   void Recover(int error);
   bool Restart(int error);
 
   snd_pcm_t* const pcm_;
   const unsigned frameBytes_;
   const unsigned rate_;
+  const snd_pcm_uframes_t bufferFrames_;
   CaptureQueue& queue_;
   std::vector<uint8_t> chunk_;
+  uint64_t framesRead_ = 0;
   Clock::time_point lastRead_;                   // all the PCM had captured was read then
   std::optional<Clock::time_point> restartedAt_;  // the PCM was restarted since the last read
   std::optional<Clock::time_point> failingSince_;  // its first error since the last read
