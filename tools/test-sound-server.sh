@@ -95,10 +95,16 @@ start_pulseaudio() {
     --load="module-null-sink sink_name=orvellis_null rate=44100 channels=2"
   wait_for_pactl "$dir" || return 1
   pactl set-default-sink orvellis_null && pactl set-default-source orvellis_null.monitor || return 1
-  # Without a client that asks for low latency the null sink renders in blocks of up to two
-  # seconds, and a new capture would hear nothing for that long; a real card has no such gap.
-  # The reader's first bytes come with the first block rendered after it came: from then on the
-  # blocks are short.
+  keep_sink_running "$dir"
+}
+
+# A quick reader of the sink's monitor for the server's whole life. Without a client that asks for
+# low latency PulseAudio's null sink renders in blocks of up to two seconds, and PipeWire's lets its
+# nodes idle, so a new capture would hear nothing for a while or lose its last moments at a pause;
+# a real card, always running, has no such gap. The reader's first bytes come with the first block
+# rendered after it came: from then on the sink keeps running in short blocks.
+keep_sink_running() {
+  local dir=$1
   launch "$dir" reader sh -c 'parec --device=orvellis_null.monitor --latency-msec=10 |
                               { head -c 1 >"$0/reader-heard"; exec cat >/dev/null; }' "$dir"
   for _ in $(seq 1 100); do
@@ -223,7 +229,7 @@ start_pipewire() {
     pactl set-default-sink orvellis_null 2>/dev/null
     pactl set-default-source orvellis_mic 2>/dev/null
     [ "$(pactl get-default-sink 2>/dev/null)" = orvellis_null ] &&
-      [ "$(pactl get-default-source 2>/dev/null)" = orvellis_mic ] && return 0
+      [ "$(pactl get-default-source 2>/dev/null)" = orvellis_mic ] && { keep_sink_running "$dir"; return; }
     sleep 0.05
   done
   echo "the null sink and its source did not become the defaults" >>"$dir/log"

@@ -109,21 +109,3 @@ class SinkPlayer {
   QProcess process_;
 };
 
-// The test server's null sink works in blocks of up to two seconds while nobody asks for less,
-// so a stream opened then waits that long for its first sound. A quick reader of its monitor,
-// kept for the whole test, holds the blocks short as a desktop's sound card would.
-class ShortSinkBlocks {
- public:
-  ShortSinkBlocks() {
-    process_.start("parec", {"--device=orvellis_null.monitor", "--latency-msec=10"});
-    process_.waitForStarted();
-    QTest::qWait(2500);
-  }
-  ~ShortSinkBlocks() {
-    process_.kill();
-    process_.waitForFinished();
-  }
-
- private:
-  QProcess process_;
-};

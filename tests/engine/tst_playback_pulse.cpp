@@ -37,7 +37,6 @@ class PlaybackPulse : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    shortBlocks_ = std::make_unique<ShortSinkBlocks>();
     InstallMciDriver(&mci_);
     MakeTone(files_.filePath("tone.wav"), 2.5, 440);
     Run("lame", {"--quiet", files_.filePath("tone.wav"), files_.filePath("tone.mp3")});
@@ -45,7 +44,6 @@ class PlaybackPulse : public QObject {
   }
   void cleanupTestCase() {
     InstallMciDriver(nullptr);
-    shortBlocks_.reset();
   }
 
   void play_data() {
@@ -134,7 +132,6 @@ class PlaybackPulse : public QObject {
   }
 
  private:
-  std::unique_ptr<ShortSinkBlocks> shortBlocks_;
   AlsaMci mci_;
   QTemporaryDir files_;
 };

@@ -83,7 +83,6 @@ class SettingOnServer : public QObject {
     QTemporaryDir folder;
     const QString tone = folder.filePath("440.wav");
     MakeTone(tone, 3, 440);
-    ShortSinkBlocks blocks;
     ModalDriver driver;
     SettingsForms forms;
     FormMain->FDefaultDir = folder.path().toStdString() + "/";
