@@ -3,13 +3,12 @@
 #include <string>
 #include <string_view>
 
-// What one piece of the encoder's output tells: its progress field and whether it warns.
+// What one piece of the encoder's output tells: its progress field.
 struct EncoderOutput {
   // The text between "(" and "%)|" of the piece's first progress field, unchanged, blanks included.
   std::optional<std::string> percentText;
   // percentText as a number, when it is one (leading blanks, then digits only).
   std::optional<int> percent;
-  bool warning = false;  // "Warning" appears, in that case
 };
 
 // Parses one piece as read from the pipe; it ends at its first zero byte, if it has one. Only the

@@ -50,7 +50,7 @@ std::string FormatFlagName(uint32_t flag) {
 }
 
 std::string FormatByteRate(int channels, int bitsPerSample, int sampleRate) {
-  // Integer steps as the rate was always computed, so every catalogue value is exact.
+  // Whole bytes per minute first, then one division: every catalogue value comes out exact.
   const int32_t bytesPerMinute = channels * sampleRate * bitsPerSample / 8 * 60;
   char text[64];
   std::snprintf(text, sizeof text, "%.3f MB/min", bytesPerMinute / 1048576.0);

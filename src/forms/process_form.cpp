@@ -57,7 +57,7 @@ TProcessForm::TProcessForm(QWidget* owner) : TModalForm(owner) {
   BtnMin = new QPushButton(this);
   BtnMin->setGeometry(110, 134, 79, 25);
   BtnMin->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
-  // Wider than the 81 pixels of old, so that the system's sans font fits, and clear of the memos.
+  // 94 pixels wide, so that the system's sans font fits, and clear of the memos.
   LblSourceTitle = PlaceLabel(this, QRect{8, 8, 94, 17});
   LblDestTitle = PlaceLabel(this, QRect{8, 36, 94, 17});
   MmoSourceFile = PlacePathMemo(this, {104, 8, 257, 27});

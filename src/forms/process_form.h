@@ -16,7 +16,7 @@ class TProcessForm : public TModalForm, public EncoderProgressView {
 
   void DoCreate() override { FormCreate(this); }
 
-  // Components, in the order the dialog has always declared them
+  // Components
   TBitBtn* BtnCancel;
   QLabel* LblStatus;
   QLabel* LblStatusValue;

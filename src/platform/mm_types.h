@@ -1,7 +1,7 @@
 #pragma once
 // The recorder's vocabulary for the operating-system services it calls: scalar types, result
-// codes and message numbers. Written here from what the recorder needs; values are the ones the
-// recorder and its files have always used.
+// codes and message numbers. Written here from what the recorder needs; the values are fixed,
+// since WAV headers and window messages carry them.
 #include <cstdint>
 
 using BYTE = uint8_t;

@@ -1,4 +1,4 @@
-// What the recorder reads in the encoder's output: the progress field, "Warning", the version.
+// What the recorder reads in the encoder's output: the progress field and the version.
 #include <QtTest>
 #include <optional>
 
@@ -13,44 +13,40 @@ class EncoderOutputParsing : public QObject {
     QTest::addColumn<QByteArray>("piece");
     QTest::addColumn<QString>("percentText");  // null: no progress field
     QTest::addColumn<std::optional<int>>("percent");
-    QTest::addColumn<bool>("warning");
     const QString none;
     const std::optional<int> noValue;
     QTest::newRow("lame's progress line")
-        << QByteArray("   100/1149  ( 9%)|    0:00/    0:00|") << " 9" << std::optional(9) << false;
-    QTest::newRow("hundred") << QByteArray("  1/1 (100%)|") << "100" << std::optional(100) << false;
-    QTest::newRow("blank before the digit is kept") << QByteArray("Frame ( 5%)|") << " 5" << std::optional(5) << false;
-    QTest::newRow("percent at position 6") << QByteArray("abc(9%)|") << "9" << std::optional(9) << false;
-    QTest::newRow("percent at position 5") << QByteArray("ab(9%)|") << none << noValue << false;
+        << QByteArray("   100/1149  ( 9%)|    0:00/    0:00|") << " 9" << std::optional(9);
+    QTest::newRow("hundred") << QByteArray("  1/1 (100%)|") << "100" << std::optional(100);
+    QTest::newRow("blank before the digit is kept") << QByteArray("Frame ( 5%)|") << " 5" << std::optional(5);
+    QTest::newRow("percent at position 6") << QByteArray("abc(9%)|") << "9" << std::optional(9);
+    QTest::newRow("percent at position 5") << QByteArray("ab(9%)|") << none << noValue;
     QTest::newRow("too early, a later complete field is passed over")
-        << QByteArray("ab(9%)|    (50%)|") << none << noValue << false;
-    QTest::newRow("no ( among the four before") << QByteArray("x(1234%)|") << none << noValue << false;
-    QTest::newRow("no ( at all") << QByteArray("      55%)|") << none << noValue << false;
+        << QByteArray("ab(9%)|    (50%)|") << none << noValue;
+    QTest::newRow("no ( among the four before") << QByteArray("x(1234%)|") << none << noValue;
+    QTest::newRow("no ( at all") << QByteArray("      55%)|") << none << noValue;
     QTest::newRow("two fields: the first")
-        << QByteArray("  1/9  (11%)|  2/9 (22%)|") << "11" << std::optional(11) << false;
-    QTest::newRow("the farther ( counts") << QByteArray("xxxxx(a(5%)|") << "a(5" << noValue << false;
-    QTest::newRow("not a number: text only") << QByteArray("frame (ab%)|") << "ab" << noValue << false;
-    QTest::newRow("nothing between") << QByteArray("xxxxx(%)|") << "" << noValue << false;
-    QTest::newRow("%) without |") << QByteArray("frame (12%) ") << none << noValue << false;
-    QTest::newRow("Warning alone") << QByteArray("Warning: highpass filter disabled") << none << noValue << true;
-    QTest::newRow("Warning with a percentage")
-        << QByteArray("Warning\n  3/9  (33%)|") << "33" << std::optional(33) << true;
-    QTest::newRow("warning in lower case") << QByteArray("warning: nothing") << none << noValue << false;
-    QTest::newRow("ends at a zero byte") << QByteArray("frame \0(40%)| Warning", 21) << none << noValue << false;
+        << QByteArray("  1/9  (11%)|  2/9 (22%)|") << "11" << std::optional(11);
+    QTest::newRow("the farther ( counts") << QByteArray("xxxxx(a(5%)|") << "a(5" << noValue;
+    QTest::newRow("not a number: text only") << QByteArray("frame (ab%)|") << "ab" << noValue;
+    QTest::newRow("nothing between") << QByteArray("xxxxx(%)|") << "" << noValue;
+    QTest::newRow("%) without |") << QByteArray("frame (12%) ") << none << noValue;
+    QTest::newRow("a notice without a field") << QByteArray("Warning: highpass filter disabled") << none << noValue;
+    QTest::newRow("a field on the line after a notice")
+        << QByteArray("Warning\n  3/9  (33%)|") << "33" << std::optional(33);
+    QTest::newRow("ends at a zero byte") << QByteArray("frame \0(40%)| Warning", 21) << none << noValue;
     QTest::newRow("field before a zero byte")
-        << QByteArray("frame (40%)|\0Warning", 20) << "40" << std::optional(40) << false;
-    QTest::newRow("empty") << QByteArray() << none << noValue << false;
+        << QByteArray("frame (40%)|\0Warning", 20) << "40" << std::optional(40);
+    QTest::newRow("empty") << QByteArray() << none << noValue;
   }
   void parse() {
     QFETCH(QByteArray, piece);
     QFETCH(QString, percentText);
     QFETCH(std::optional<int>, percent);
-    QFETCH(bool, warning);
     const EncoderOutput output = ParseEncoderOutput(std::string_view(piece.constData(), piece.size()));
     QCOMPARE(output.percentText.has_value(), !percentText.isNull());
     QCOMPARE(QString::fromStdString(output.percentText.value_or("")), percentText);
     QCOMPARE(output.percent, percent);
-    QCOMPARE(output.warning, warning);
   }
 
   void versionLabel_data() {

@@ -7,7 +7,7 @@
 #include "forms/form_main.h"
 #include "forms/help_file.h"
 #include "forms/product_links.h"
-#include "virtual_card/virtual_sound_card.h"
+#include "support/main_window_on_card.h"
 #include "support/modal_driver.h"
 #include "toolkit/application.h"
 #include "toolkit/shell.h"
@@ -48,8 +48,8 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPoint place, Qt::MouseButton
 class MainChrome : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<VirtualSoundCard> card_;
-  std::unique_ptr<TFormMain> form_;
+  std::unique_ptr<MainWindowOnCard> window_;
+  TFormMain* form_ = nullptr;
   std::unique_ptr<TFormAboutBox> about_;
   QList<QUrl> opened_;
   TShellOpener productOpener_;
@@ -62,10 +62,8 @@ class MainChrome : public QObject {
 
  private slots:
   void init() {
-    card_ = std::make_unique<VirtualSoundCard>();
-    card_->AddDevice("Card", 0xFFFFF);
-    form_ = std::make_unique<TFormMain>();
-    form_->DoCreate();
+    window_ = std::make_unique<MainWindowOnCard>();
+    form_ = window_->form.get();
     about_ = std::make_unique<TFormAboutBox>();
     FormAboutBox = about_.get();
     opened_.clear();
@@ -75,8 +73,8 @@ class MainChrome : public QObject {
     SetShellOpener(productOpener_);
     FormAboutBox = nullptr;
     about_.reset();
-    form_.reset();
-    card_.reset();
+    form_ = nullptr;
+    window_.reset();
   }
 
   void look() {
@@ -148,7 +146,7 @@ class MainChrome : public QObject {
   // Pause and Stop start disabled and show their greyed pictures.
   void disabledTransportIsGrey() {
     form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
     for (TToolButton* button : {form_->TbnPause, form_->TbnStop}) {
       QVERIFY(!button->isEnabled());
       // Where the picture covers the button, what shows is grey.
@@ -178,7 +176,7 @@ class MainChrome : public QObject {
     QFETCH(Qt::MouseButton, button);
     QFETCH(QPoint, moved);
     form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
     form_->move(100, 100);
     const QPoint start = form_->pos();
     QVERIFY2(!form_->windowHandle()->startSystemMove(), "this platform moves windows itself; drag by hand there");
@@ -255,7 +253,7 @@ class MainChrome : public QObject {
 
   void minimize() {
     form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
     form_->TbnMinimize->click();
     QTRY_VERIFY(form_->isMinimized());
     QCOMPARE(form_->FState, tsIdle);
@@ -263,7 +261,7 @@ class MainChrome : public QObject {
 
   void exitWhenIdle() {
     form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
     form_->TbnExit->click();
     QVERIFY(!form_->isVisible());
     QCOMPARE(form_->FState, tsIdle);
@@ -272,9 +270,9 @@ class MainChrome : public QObject {
   // Every enabled tool button is reached with Tab, and Space presses the one with the focus.
   void keyboard() {
     form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
     form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(QTest::qWaitForWindowActive(form_));
     QSet<QWidget*> reached;
     form_->TbnRecord->setFocus();
     for (int step = 0; step < 40; ++step) {

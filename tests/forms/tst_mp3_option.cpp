@@ -6,7 +6,7 @@
 
 #include "forms/form_main.h"
 #include "forms/form_mp3_option.h"
-#include "virtual_card/virtual_sound_card.h"
+#include "support/main_window_on_card.h"
 #include "support/modal_driver.h"
 
 namespace {
@@ -39,8 +39,8 @@ Q_DECLARE_METATYPE(Settings)
 class Mp3Option : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<VirtualSoundCard> card_;
-  std::unique_ptr<TFormMain> form_;
+  std::unique_ptr<MainWindowOnCard> window_;
+  TFormMain* form_ = nullptr;
   std::unique_ptr<TFormMP3Option> dialog_;
 
   // Opens the dialog through the main window's button and runs action on it once it is up.
@@ -59,10 +59,8 @@ class Mp3Option : public QObject {
 
  private slots:
   void init() {
-    card_ = std::make_unique<VirtualSoundCard>();
-    card_->AddDevice("Card", 0xFFFFF);
-    form_ = std::make_unique<TFormMain>();
-    form_->DoCreate();
+    window_ = std::make_unique<MainWindowOnCard>();
+    form_ = window_->form.get();
     dialog_ = std::make_unique<TFormMP3Option>();
     dialog_->DoCreate();
     FormMP3Option = dialog_.get();
@@ -70,8 +68,8 @@ class Mp3Option : public QObject {
   void cleanup() {
     FormMP3Option = nullptr;
     dialog_.reset();
-    form_.reset();
-    card_.reset();
+    form_ = nullptr;
+    window_.reset();
   }
 
   void created() {
