@@ -3,6 +3,12 @@
 #include <QMetaObject>
 #include <utility>
 
+namespace {
+// Held by a worker while it queues its call to the GUI thread and taken there before the call
+// runs: the hand-over goes through Qt's event queue, whose locking the thread sanitizer cannot see.
+std::mutex handOver;
+}  // namespace
+
 struct TThread::Call {
   const std::function<void()>& method;
   bool done = false;
@@ -63,7 +69,13 @@ void TThread::Synchronize(const std::function<void()>& method) {
   std::unique_lock hold(lock_);
   waiting_ = &call;
   changed_.notify_all();
-  QMetaObject::invokeMethod(&guard_, [this] { RunSynchronized(); }, Qt::QueuedConnection);
+  {
+    std::lock_guard handing(handOver);
+    QMetaObject::invokeMethod(&guard_, [this] {
+      { std::lock_guard taken(handOver); }
+      RunSynchronized();
+    }, Qt::QueuedConnection);
+  }
   changed_.wait(hold, [&call] { return call.done; });
   if (call.error) std::rethrow_exception(call.error);
 }

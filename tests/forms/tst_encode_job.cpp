@@ -147,7 +147,8 @@ class EncodeJob : public QObject {
     QCOMPARE(ProcessForm, nullptr);
     QCOMPARE(PartFiles(folder_.path()), QStringList());
     QCOMPARE(JobDescriptors(), descriptorsBefore_);
-    QCOMPARE(PlainThreads(), threadsBefore_);
+    // A thread waited for is over, but the system may take a moment more to let it go.
+    QTRY_COMPARE(PlainThreads(), threadsBefore_);
   }
 
   void commandLineText() {
