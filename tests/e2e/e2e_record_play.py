@@ -26,10 +26,16 @@ def main():
         wait_for("the tone playing into the sink",
                  lambda: subprocess.run(["pactl", "list", "short", "sink-inputs"], capture_output=True,
                                         text=True, check=True).stdout.strip())
+        # The take lasts at least from the end of Record's press to the start of Stop's, and at
+        # most from the start of the one to the end of the other: a loaded machine stretches both.
+        record_pressed = time.monotonic()
         press(app, "Record")
+        record_done = time.monotonic()
         wait_for("Recording", lambda: "Recording" in labels(app))
         time.sleep(3.0)
+        stop_pressed = time.monotonic()
         press(app, "Stop")
+        stop_done = time.monotonic()
         wait_for("Ready after Stop", lambda: "Ready" in labels(app))
         player.wait(timeout=30)
 
@@ -45,7 +51,8 @@ def main():
         with wave.open(recording) as w:
             assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (2, 2, 44100)
             seconds = w.getnframes() / 44100
-        assert abs(seconds - 3.0) < 0.1, seconds
+        shortest, longest = stop_pressed - record_done, stop_done - record_pressed
+        assert shortest - 0.1 <= seconds <= longest + 0.1, (seconds, shortest, longest)
         samples, rate = mono_samples(recording)
         heard = dominant_frequency(samples[rate // 10:], rate)
         assert abs(heard - TONE_HZ) < 5, heard
