@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "toolkit/cross_thread_handover.h"
+
 namespace {
 const QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -22,10 +24,12 @@ void TForm::Dispatch(TMessage& message) {
 }
 
 void TForm::QueueMessage(const TMessage& message) {
+  std::lock_guard handing(CrossThreadHandOver());
   QCoreApplication::postEvent(this, new PostedMessageEvent(message));
 }
 
 void TForm::customEvent(QEvent* event) {
+  { std::lock_guard taken(CrossThreadHandOver()); }
   if (event->type() != kPostedMessage) return QWidget::customEvent(event);
   Dispatch(static_cast<PostedMessageEvent*>(event)->message);
 }

@@ -3,11 +3,7 @@
 #include <QMetaObject>
 #include <utility>
 
-namespace {
-// Held by a worker while it queues its call to the GUI thread and taken there before the call
-// runs: the hand-over goes through Qt's event queue, whose locking the thread sanitizer cannot see.
-std::mutex handOver;
-}  // namespace
+#include "toolkit/cross_thread_handover.h"
 
 struct TThread::Call {
   const std::function<void()>& method;
@@ -70,9 +66,9 @@ void TThread::Synchronize(const std::function<void()>& method) {
   waiting_ = &call;
   changed_.notify_all();
   {
-    std::lock_guard handing(handOver);
+    std::lock_guard handing(CrossThreadHandOver());
     QMetaObject::invokeMethod(&guard_, [this] {
-      { std::lock_guard taken(handOver); }
+      { std::lock_guard taken(CrossThreadHandOver()); }
       RunSynchronized();
     }, Qt::QueuedConnection);
   }
