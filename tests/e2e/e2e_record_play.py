@@ -43,7 +43,6 @@ def main():
         assert len(rows) == 1, rows
         number, duration, name, folder = rows[0]
         assert number == "0", rows
-        assert duration in ("00:00:02", "00:00:03"), rows
         assert name == "Untitled0.wav", rows
         assert folder == orvellis.folder + "/", rows
 
@@ -53,6 +52,7 @@ def main():
             seconds = w.getnframes() / 44100
         shortest, longest = stop_pressed - record_done, stop_done - record_pressed
         assert shortest - 0.1 <= seconds <= longest + 0.1, (seconds, shortest, longest)
+        assert duration in ("00:00:%02d" % int(seconds), "00:00:%02d" % round(seconds)), (rows, seconds)
         samples, rate = mono_samples(recording)
         heard = dominant_frequency(samples[rate // 10:], rate)
         assert abs(heard - TONE_HZ) < 5, heard

@@ -100,12 +100,17 @@ def last_sound_kept():
     with Program(sys.argv[1]) as orvellis:
         program, app = orvellis.start()
         choose_format(app, "11.025 kHz, 8 bit, mono", ["Mono", "8-bit", "11025Hz"])
+        record_pressed = time.time()
         shown = record(app)
         time.sleep(3.3 - (time.time() - shown))
         press(app, "Stop")
+        stop_done = time.time()
         wait_for("Ready after Stop", lambda: "Ready" in labels(app))
         seconds = file_seconds(orvellis.path("Untitled0.wav"))
-        assert 3.25 <= seconds <= 3.5, seconds
+        # Held at least 3.3 s; at most from the start of Record's press to the end of Stop's,
+        # which a loaded machine stretches.
+        longest = stop_done - record_pressed
+        assert 3.25 <= seconds <= longest + 0.1, (seconds, longest)
         with wave.open(orvellis.path("Untitled0.wav")) as w:
             assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (1, 1, 11025)
 
