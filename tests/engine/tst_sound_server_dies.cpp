@@ -73,7 +73,9 @@ class SoundServerDies : public QObject {
     }
     clock.restart();
     QVERIFY(player.StopRecord());
-    QVERIFY2(clock.elapsed() < 300, qPrintable(QString("the stop took %1 ms").arg(clock.elapsed())));
+    // At worst the wait for sound still on its way, then the patience with a client library that
+    // hangs on its dead server (it sometimes does, when a fragment was half read).
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString("the stop took %1 ms").arg(clock.elapsed())));
     QCoreApplication::sendPostedEvents();
 
     // Whole: all that came before the server died, under a header that counts it.
