@@ -69,6 +69,22 @@ def click(app, name):
                     str(extents.y + extents.height // 2), "click", "1"], check=True)
 
 
+def hold_take(app, seconds):
+    """Records for about seconds with Record and Stop, and gives the shortest and the longest the
+    take can rightly be: from the end of Record's press to the start of Stop's, and from the start
+    of the one to the end of the other (a loaded machine stretches both)."""
+    record_pressed = time.monotonic()
+    press(app, "Record")
+    record_done = time.monotonic()
+    wait_for("Recording", lambda: "Recording" in labels(app))
+    time.sleep(seconds)
+    stop_pressed = time.monotonic()
+    press(app, "Stop")
+    stop_done = time.monotonic()
+    wait_for("Ready after Stop", lambda: "Ready" in labels(app))
+    return stop_pressed - record_done, stop_done - record_pressed
+
+
 def windows(app):
     """The program's top-level windows: the main window and any dialog open over it."""
     return [window for window in app if window is not None]

@@ -21,8 +21,8 @@ import tempfile
 import time
 import wave
 
-from accessible_program import (dominant_frequency, find_application, find_list, labels, make_tone, mono_samples,
-                                press, table_rows, wait_for)
+from accessible_program import (dominant_frequency, find_application, find_list, hold_take, labels, make_tone,
+                                mono_samples, press, table_rows, wait_for)
 
 TONE_HZ = 550
 
@@ -38,24 +38,14 @@ def drive_as_user(prefix, convert):
     try:
         app = find_application(program)
         wait_for("Ready", lambda: "Ready" in labels(app))
-        # The take lasts at least from the end of Record's press to the start of Stop's, and at
-        # most from the start of the one to the end of the other.
-        record_pressed = time.time()
-        press(app, "Record")
-        record_done = time.time()
-        wait_for("Recording", lambda: "Recording" in labels(app))
-        time.sleep(3.0)
-        stop_pressed = time.time()
-        press(app, "Stop")
-        stop_done = time.time()
-        wait_for("Ready after Stop", lambda: "Ready" in labels(app))
+        bounds = hold_take(app, 3.0)
         wait_for("a listed recording", lambda: table_rows(app))
         if convert:
             find_list(app).queryTable().addRowSelection(0)
             press(app, "Convert to MP3")
             wait_for("the MP3 row", lambda: len(table_rows(app)) == 2, timeout=60)
         print(json.dumps({"rows": table_rows(app),
-                          "seconds": [stop_pressed - record_done, stop_done - record_pressed]}))
+                          "seconds": bounds}))
         program.terminate()
         assert program.wait(timeout=15) == 0
     finally:

@@ -10,8 +10,8 @@ import sys
 import time
 import wave
 
-from accessible_program import (Program, dominant_frequency, find_list, labels, make_tone, mono_samples, press,
-                                table_rows, wait_for)
+from accessible_program import (Program, dominant_frequency, find_list, hold_take, labels, make_tone, mono_samples,
+                                press, table_rows, wait_for)
 
 TONE_HZ = 660
 
@@ -26,17 +26,7 @@ def main():
         wait_for("the tone playing into the sink",
                  lambda: subprocess.run(["pactl", "list", "short", "sink-inputs"], capture_output=True,
                                         text=True, check=True).stdout.strip())
-        # The take lasts at least from the end of Record's press to the start of Stop's, and at
-        # most from the start of the one to the end of the other: a loaded machine stretches both.
-        record_pressed = time.monotonic()
-        press(app, "Record")
-        record_done = time.monotonic()
-        wait_for("Recording", lambda: "Recording" in labels(app))
-        time.sleep(3.0)
-        stop_pressed = time.monotonic()
-        press(app, "Stop")
-        stop_done = time.monotonic()
-        wait_for("Ready after Stop", lambda: "Ready" in labels(app))
+        shortest, longest = hold_take(app, 3.0)
         player.wait(timeout=30)
 
         rows = wait_for("a listed recording", lambda: table_rows(app))
@@ -50,9 +40,8 @@ def main():
         with wave.open(recording) as w:
             assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (2, 2, 44100)
             seconds = w.getnframes() / 44100
-        shortest, longest = stop_pressed - record_done, stop_done - record_pressed
         assert shortest - 0.1 <= seconds <= longest + 0.1, (seconds, shortest, longest)
-        assert duration in ("00:00:%02d" % int(seconds), "00:00:%02d" % round(seconds)), (rows, seconds)
+        assert duration == "00:00:%02d" % int(seconds), (rows, seconds)
         samples, rate = mono_samples(recording)
         heard = dominant_frequency(samples[rate // 10:], rate)
         assert abs(heard - TONE_HZ) < 5, heard
