@@ -211,7 +211,6 @@ void TFormMain::TimerProgressBarTimer(QObject*) {
 }
 
 void TFormMain::FinishRunningMedia() {
-  StopDisplayTimers();
   FPlayer->Shutdown();  // a running capture gets its final header, a playback is closed
   SetState(tsIdle);
 }

@@ -110,11 +110,6 @@ uint64_t CaptureQueue::CapturedBytes() const {
   return captured_;
 }
 
-uint64_t CaptureQueue::LostBytes() const {
-  std::lock_guard lock(mutex_);
-  return loss_.bytes;
-}
-
 CaptureLoss CaptureQueue::Loss() const {
   std::lock_guard lock(mutex_);
   return loss_;

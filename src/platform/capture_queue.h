@@ -35,9 +35,9 @@ class CaptureQueue {
 
   bool HoldsBuffers() const;
   uint64_t CapturedBytes() const;
-  // Bytes dropped because the backlog was full, and those counted lost by the source.
-  uint64_t LostBytes() const;
-  CaptureLoss Loss() const;  // the same, with when and how often
+  // Bytes dropped because the backlog was full, and those counted lost by the source: how many,
+  // when and how often.
+  CaptureLoss Loss() const;
 
  private:
   void FillBuffers(const uint8_t*& data, size_t& bytes);

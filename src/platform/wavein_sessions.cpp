@@ -157,12 +157,6 @@ MMRESULT WaveInSessions::GetLoss(HWAVEIN handle, CaptureLoss* loss) {
   return MMSYSERR_NOERROR;
 }
 
-uint64_t WaveInSessions::LostBytes(HWAVEIN handle) {
-  std::lock_guard lock(mutex_);
-  Session* session = Find(handle);
-  return session ? session->queue->LostBytes() : 0;
-}
-
 void WaveInSessions::ForEachStream(const std::function<void(CaptureStream&)>& visit) {
   std::lock_guard lock(mutex_);
   for (auto& [handle, session] : sessions_) visit(*session.stream);

@@ -35,9 +35,6 @@ class WaveInSessions : public WaveInDriver {
   MMRESULT GetErrorText(MMRESULT error, char* text, UINT size) override;
   MMRESULT GetLoss(HWAVEIN handle, CaptureLoss* loss) override;
 
-  // Captured bytes that never reached a buffer (overruns, a full backlog), for an open handle.
-  uint64_t LostBytes(HWAVEIN handle);
-
  protected:
   ~WaveInSessions() override;
 

@@ -93,4 +93,3 @@ void TThread::RunSynchronized() {
   changed_.notify_all();
 }
 
-bool TThread::Finished() const { return worker_->isFinished(); }

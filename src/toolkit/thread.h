@@ -26,7 +26,6 @@ class TThread {
   // meanwhile, so it returns even when no event loop runs any more (the application is ending).
   void WaitFor();
   void Terminate() { terminated_ = true; }
-  bool Finished() const;
 
   bool FreeOnTerminate = false;
 

@@ -11,6 +11,7 @@
 #include "cpu_time.h"
 #include "engine_window.h"
 #include "platform/alsa/alsa_wavein.h"
+#include "support/capture_loss.h"
 
 namespace {
 constexpr int kRate = 11025;  // the frame numbers do not wrap within a recording
@@ -119,7 +120,7 @@ class CaptureCardFaults : public QObject {
     Recording rec(kOverrunningCard);
     QVERIFY(rec.started);
     QTest::qWait(kOverrunAtMs + 1200);
-    QVERIFY(waveIn_->LostBytes(rec.player.FWaveIn) > 0);
+    QVERIFY(LostBytes(*waveIn_, rec.player.FWaveIn) > 0);
     QVERIFY(rec.window.reported.empty());
     rec.Stop();
 

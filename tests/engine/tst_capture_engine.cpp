@@ -13,6 +13,7 @@
 #include "engine/wave_file.h"
 #include "engine_window.h"
 #include "virtual_card/virtual_sound_card.h"
+#include "support/file_contents.h"
 
 namespace {
 // Every byte of a stream is known from its offset, so a file shows any gap, repeat or reorder.
@@ -50,10 +51,7 @@ struct Recording {
     }
   }
 
-  QByteArray File() const {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  QByteArray File() const { return FileContents(path); }
   QByteArray Data() const { return File().mid(kWaveHeaderSize); }
   QByteArray Header() const {
     QFile file(path);

@@ -12,6 +12,7 @@
 #include "platform/alsa/alsa_devices.h"
 #include "platform/alsa/alsa_wavein.h"
 #include "sound_check.h"
+#include "support/capture_loss.h"
 
 namespace {
 struct Capture {
@@ -149,7 +150,7 @@ class CapturePulse : public QObject {
     QTest::qWait(500);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     QTest::qWait(500);
-    QCOMPARE(waveIn_->LostBytes(capture.player.FWaveIn), uint64_t{0});
+    QCOMPARE(LostBytes(*waveIn_, capture.player.FWaveIn), uint64_t{0});
     capture.Stop();
     QVERIFY(capture.HoldsTheTimeItRan());
     const std::vector<double> samples = capture.Samples();

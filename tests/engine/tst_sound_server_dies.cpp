@@ -13,6 +13,7 @@
 #include "platform/alsa/alsa_mci.h"
 #include "platform/alsa/alsa_wavein.h"
 #include "sound_check.h"
+#include "support/file_contents.h"
 #include "support/private_sound_server.h"
 
 namespace {
@@ -29,11 +30,6 @@ struct InstalledDrivers {
   AlsaWaveIn waveIn{{{"Private server", "pulse", "", 0}}};
   AlsaMci mci;
 };
-
-QByteArray ReadAll(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 }  // namespace
 
 class SoundServerDies : public QObject {
@@ -79,7 +75,7 @@ class SoundServerDies : public QObject {
     QCoreApplication::sendPostedEvents();
 
     // Whole: all that came before the server died, under a header that counts it.
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = FileContents(path);
     const WaveHeader header = BuildWaveHeader(2, 16, 44100, player.FBytesRecorded);
     QCOMPARE(bytes.left(kWaveHeaderSize), QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize));
     QCOMPARE(qint64(bytes.size()), qint64(kWaveHeaderSize) + player.FBytesRecorded);

@@ -7,15 +7,11 @@
 
 #include "core/wav_header.h"
 #include "engine/wave_file.h"
+#include "support/file_contents.h"
 
 namespace {
 QByteArray Bytes(const WaveHeader& header) {
   return QByteArray(reinterpret_cast<const char*>(header.data()), static_cast<int>(header.size()));
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 }  // namespace
 
@@ -62,7 +58,7 @@ class WaveFile : public QObject {
     old.write(QByteArray(100000, 'x'));
     old.close();
     QVERIFY(CreateWaveFile(2, 16, 44100, path.toStdString()));
-    QCOMPARE(ReadFile(path), Bytes(BuildWaveHeader(2, 16, 44100, 0)));
+    QCOMPARE(FileContents(path), Bytes(BuildWaveHeader(2, 16, 44100, 0)));
   }
 
   void createFailsWhereNoFileCanBe() {

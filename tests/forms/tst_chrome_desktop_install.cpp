@@ -8,17 +8,14 @@
 #include <QtTest>
 #include <filesystem>
 
-namespace {
-QByteArray Contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+#include "support/file_contents.h"
 
+namespace {
 const QString kHelpSource = QString(ORVELLIS_SOURCE_DIR) + "/resources/help.html";
 
 // A value the build's configuration settled on (the project's version, the encoder it found).
 QString CacheValue(const QString& name) {
-  for (const QByteArray& line : Contents(QString(ORVELLIS_BINARY_DIR) + "/CMakeCache.txt").split('\n'))
+  for (const QByteArray& line : FileContents(QString(ORVELLIS_BINARY_DIR) + "/CMakeCache.txt").split('\n'))
     if (line.startsWith(name.toUtf8() + ':')) return QString::fromUtf8(line.mid(line.indexOf('=') + 1));
   return {};
 }
@@ -45,7 +42,7 @@ void CheckLayout(const QString& prefix, const QString& installedPrefix) {
   const QString program = root.filePath("lib/orvellis/orvellis");
   QVERIFY(QFileInfo(program).isExecutable());
   QCOMPARE(QFileInfo(root.filePath("bin/orvellis")).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
-  QCOMPARE(Contents(root.filePath("lib/orvellis/help.html")), Contents(kHelpSource));
+  QCOMPARE(FileContents(root.filePath("lib/orvellis/help.html")), FileContents(kHelpSource));
   // The encoder link is relative, leading to the encoder the build found, from where it is installed.
   const std::filesystem::path encoderLink = std::filesystem::read_symlink(root.filePath("lib/orvellis/lame").toStdString());
   QVERIFY2(encoderLink.is_relative(), encoderLink.c_str());
@@ -66,14 +63,14 @@ void CheckLayout(const QString& prefix, const QString& installedPrefix) {
   QVERIFY(icon.isValid());
 
   const QString metainfo = root.filePath("share/metainfo/org.example.orvellis.metainfo.xml");
-  QVERIFY(Contents(metainfo).contains("<launchable type=\"desktop-id\">orvellis.desktop</launchable>"));
+  QVERIFY(FileContents(metainfo).contains("<launchable type=\"desktop-id\">orvellis.desktop</launchable>"));
   const Ran metainfoCheck = Run("appstreamcli", {"validate", "--no-net", "--pedantic", metainfo});
   VERIFY_RAN(metainfoCheck);
   QVERIFY2(metainfoCheck.output.contains("Validation was successful"), qPrintable(metainfoCheck.output));
 
   for (const char* compressed : {"share/man/man1/orvellis.1.gz", "share/doc/orvellis/changelog.gz"})
     VERIFY_RAN(Run("gzip", {"--test", root.filePath(compressed)}));
-  QVERIFY(Contents(root.filePath("share/doc/orvellis/copyright")).contains("Copyright"));
+  QVERIFY(FileContents(root.filePath("share/doc/orvellis/copyright")).contains("Copyright"));
 }
 }  // namespace
 
@@ -82,7 +79,7 @@ class DesktopInstall : public QObject {
  private slots:
   void helpBesideBuiltProgram() {
     QVERIFY(QFileInfo(QString(ORVELLIS_BINARY_DIR) + "/orvellis").isExecutable());
-    QCOMPARE(Contents(QString(ORVELLIS_BINARY_DIR) + "/help.html"), Contents(kHelpSource));
+    QCOMPARE(FileContents(QString(ORVELLIS_BINARY_DIR) + "/help.html"), FileContents(kHelpSource));
   }
 
   // Installed twice into the same place, as an update does: the second run replaces the links.

@@ -14,6 +14,7 @@
 #include "engine/encoder_version.h"
 #include "forms/encode_to_mp3.h"
 #include "forms/process_form.h"
+#include "support/file_contents.h"
 #include "support/modal_driver.h"
 
 namespace {
@@ -51,11 +52,6 @@ void WriteFile(const QString& path, const QByteArray& content) {
 
 // The files the encoder writes in before they take their destination's place.
 QStringList PartFiles(const QString& folder) { return QDir(folder).entryList({"*.part??????"}, QDir::Files); }
-
-QByteArray Contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The process id of a program that writes "pid" and its id as the first line of path.
 qint64 PidIn(const std::function<QString()>& path) {
@@ -172,7 +168,7 @@ class EncodeJob : public QObject {
     WriteFile(source, "exit 0\n");
     ModalDriver driver;
     QVERIFY(EncodeToMp3(source.toStdString(), destination.toStdString(), kOptions));
-    QStringList arguments = QString::fromUtf8(Contents(destination)).split('\n', Qt::SkipEmptyParts);
+    QStringList arguments = QString::fromUtf8(FileContents(destination)).split('\n', Qt::SkipEmptyParts);
     QVERIFY(arguments.takeFirst().startsWith("pid "));
     // It writes beside the destination, under a name of its own, which then takes the destination's place.
     const QString written = arguments.takeLast();
@@ -345,9 +341,9 @@ class EncodeJob : public QObject {
 
     QCOMPARE(result, replaced);
     if (replaced)
-      QVERIFY(Contents(destination_).startsWith("pid "));
+      QVERIFY(FileContents(destination_).startsWith("pid "));
     else
-      QCOMPARE(Contents(destination_), earlier);
+      QCOMPARE(FileContents(destination_), earlier);
     QCOMPARE(QFile::permissions(destination_), permissions);
     if (!end.isEmpty()) {
       QVERIFY(pid > 0);
@@ -366,7 +362,7 @@ class EncodeJob : public QObject {
     ModalDriver driver;
     QVERIFY(Run({"exit 0"}));
     QVERIFY(QFileInfo(destination_).isSymLink());
-    QVERIFY(Contents(target).startsWith("pid "));
+    QVERIFY(FileContents(target).startsWith("pid "));
     QFile::remove(target);
   }
 

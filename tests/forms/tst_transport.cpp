@@ -16,6 +16,7 @@
 #include "core/size_text.h"
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
+#include "support/file_contents.h"
 #include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 
@@ -120,11 +121,6 @@ class SmallDisk {
 };
 
 qint64 FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
-
-QByteArray ReadAll(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 }  // namespace
 
 class Transport : public QObject {
@@ -412,7 +408,7 @@ class Transport : public QObject {
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
     QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
     QCOMPARE(r.form->FTrackNo, 1);
-    const QByteArray take = ReadAll(r.Path("Untitled0.wav"));
+    const QByteArray take = FileContents(r.Path("Untitled0.wav"));
     disk.reset();
     QVERIFY(take.size() > 44 + 4096);
     QCOMPARE(qint64(qFromLittleEndian<quint32>(take.constData() + 40)) + 44, qint64(take.size()));
@@ -734,7 +730,7 @@ class Transport : public QObject {
       r.form->TbnPlay->click();
     r.Advance(500);
     const std::string live = r.form->FPlayer->FFileName;
-    const QByteArray liveBefore = ReadAll(live);
+    const QByteArray liveBefore = FileContents(live);
     std::string chosen = live;
     if (via == "linked/") {
       std::filesystem::create_directory_symlink(r.form->FDefaultDir, r.Path("linked"));
@@ -764,13 +760,13 @@ class Transport : public QObject {
     QCOMPARE(r.form->FState, recording ? tsRecording : tsPlaying);
     QCOMPARE(RowPath(*r.form->LvwSoundFile->topLevelItem(0)), r.Path("Untitled0.wav"));
     if (!recording) {
-      QCOMPARE(ReadAll(live), liveBefore);
+      QCOMPARE(FileContents(live), liveBefore);
       return;
     }
     r.Advance(500);
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
-    const QByteArray take = ReadAll(live);
+    const QByteArray take = FileContents(live);
     QCOMPARE(take.size(), 44 + 176400);  // the whole second, before and after the refusal
     QCOMPARE(qFromLittleEndian<quint32>(take.constData() + 40), 176400u);
     QCOMPARE(r.Row(1)[2], QString("Untitled1.wav"));

@@ -8,6 +8,7 @@
 #include "engine/sound_check.h"
 #include "platform/alsa/alsa_devices.h"
 #include "platform/alsa/alsa_wavein.h"
+#include "support/capture_loss.h"
 #include "toolkit/form.h"
 
 namespace {
@@ -95,7 +96,7 @@ class AlsaWaveInTest : public QObject {
     QCOMPARE(buffers[1]->header.dwBytesRecorded, DWORD(0));
     QCOMPARE(buffers[2]->header.dwBytesRecorded, DWORD(0));
     QCOMPARE(PositionMs(*waveIn_, handle), DWORD(0));
-    QCOMPARE(waveIn_->LostBytes(handle), uint64_t{0});
+    QCOMPARE(LostBytes(*waveIn_, handle), uint64_t{0});
     QCOMPARE(waveIn_->Close(handle), MMSYSERR_NOERROR);
     QCOMPARE(waveIn_->Close(handle), MMSYSERR_INVALHANDLE);
     QCOMPARE(waveIn_->Start(handle), MMSYSERR_INVALHANDLE);
@@ -120,7 +121,7 @@ class AlsaWaveInTest : public QObject {
     }
     QCoreApplication::sendPostedEvents();
     QCOMPARE(window.returned, (std::vector<WAVEHDR*>{&buffers[0]->header, &buffers[1]->header}));
-    QCOMPARE(waveIn_->LostBytes(handle), uint64_t{0});
+    QCOMPARE(LostBytes(*waveIn_, handle), uint64_t{0});
     QCOMPARE(waveIn_->Reset(handle), MMSYSERR_NOERROR);
     QCOMPARE(waveIn_->Close(handle), MMSYSERR_NOERROR);
   }
