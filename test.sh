@@ -43,9 +43,12 @@ case "$sanitize" in
     ctest_args+=(-L threads) ;;
 esac
 
-# CTest starts the private sound server before the first test that needs it and stops it after
-# the last. On a failure, say whether it was still there then, with the end of its log.
+# CTest starts each private sound server before the first test that needs it and stops it after
+# the last. On a failure, say how the servers this run started ended, with the end of their logs.
+export ORVELLIS_TEST_RUN="$$-$(date +%s%N)"
 if ! ctest --test-dir "$builddir" --output-on-failure "${ctest_args[@]}"; then
-  for server in "$builddir"/test-sound/*/; do tools/test-sound-server.sh report "$server"; done
+  for server in "$builddir"/test-sound/*/; do
+    [ -d "$server" ] && tools/test-sound-server.sh report "$server" "$ORVELLIS_TEST_RUN"
+  done
   exit 8
 fi
