@@ -24,9 +24,13 @@ builddir=build
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLIS_SANITIZE="$sanitize" -DORVELLIS_WERROR=ON >/dev/null
 cmake --build "$builddir"
 if [ -z "$sanitize" ]; then
-  # run.sh's optimised build meets warnings the debug build does not (GCC's -O3 analyses).
+  # run.sh's optimised build meets warnings the debug build does not (GCC's -O3 analyses), and
+  # only it is hardened as the Debian package is: a whole run checks its package too.
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLIS_WERROR=ON >/dev/null
-  cmake --build build-release --target orvellis
+  cmake --build build-release --target orvellis tst_chrome_desktop_install
+  if [ ${#ctest_args[@]} -eq 0 ]; then
+    ctest --test-dir build-release -R '^tst_chrome_desktop_install$' --output-on-failure || exit 8
+  fi
 fi
 
 # The sanitizer runs take the PulseAudio server only: the PipeWire runs add no code of ours, and
