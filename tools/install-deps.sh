@@ -40,7 +40,8 @@ show_progress() {
       pmstatus:*) stage=installing ;;
       *) echo "$line" >>"$log"; continue ;;
     esac
-    [[ $line =~ :([0-9]+)(\.[0-9]+)?: ]] || continue
+    # The share done is the field with a decimal point (dlstatus:FILE:SHARE:…, pmstatus:PACKAGE:SHARE:…).
+    [[ $line =~ :([0-9]+)\.[0-9]+: ]] || continue
     local step="$stage $((BASH_REMATCH[1] / 10 * 10))%"
     if [ "$step" != "$shown" ]; then echo "  $step"; shown=$step; fi
   done
