@@ -27,8 +27,9 @@ struct Ran {
   QString output;  // standard output and error together
 };
 
-Ran Run(const QString& program, const QStringList& arguments) {
+Ran Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {}) {
   QProcess process;
+  if (!environment.isEmpty()) process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(program, arguments);
   if (!process.waitForFinished(240000) || process.exitStatus() != QProcess::NormalExit) return {-1, program + " did not end"};
@@ -125,7 +126,10 @@ class DesktopInstall : public QObject {
     QStringList lintianArguments{"-I", "--pedantic", "--fail-on", "error,warning,info,pedantic"};
     if (CacheValue("CMAKE_BUILD_TYPE") != "Release")
       lintianArguments << "--suppress-tags" << "hardening-no-bindnow,hardening-no-fortify-functions";
-    const Ran lintian = Run("lintian", lintianArguments << package);
+    // Its temporary files in the test's folder: lintian leaves some behind.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", work.path());
+    const Ran lintian = Run("lintian", lintianArguments << package, environment);
     VERIFY_RAN(lintian);
     QVERIFY2(!lintian.output.contains(QRegularExpression("^[EWIPX]: ", QRegularExpression::MultilineOption)),
              qPrintable(lintian.output));
