@@ -24,9 +24,13 @@ builddir=build
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLIS_SANITIZE="$sanitize" -DORVELLIS_WERROR=ON >/dev/null
 cmake --build "$builddir"
 if [ -z "$sanitize" ]; then
-  # run.sh's optimised build meets warnings the debug build does not (GCC's -O3 analyses).
+  # run.sh's optimised build meets warnings the debug build does not (GCC's -O3 analyses), and
+  # only it is hardened as the Debian package is: a whole run checks its package too.
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLIS_WERROR=ON >/dev/null
-  cmake --build build-release --target orvellis
+  cmake --build build-release --target orvellis tst_chrome_desktop_install
+  if [ ${#ctest_args[@]} -eq 0 ]; then
+    ctest --test-dir build-release -R '^tst_chrome_desktop_install$' --output-on-failure || exit 8
+  fi
 fi
 
 # The sanitizer runs take the PulseAudio server only: the PipeWire runs add no code of ours, and
@@ -43,9 +47,12 @@ case "$sanitize" in
     ctest_args+=(-L threads) ;;
 esac
 
-# CTest starts the private sound server before the first test that needs it and stops it after
-# the last. On a failure, say whether it was still there then, with the end of its log.
+# CTest starts each private sound server before the first test that needs it and stops it after
+# the last. On a failure, say how the servers this run started ended, with the end of their logs.
+export ORVELLIS_TEST_RUN="$$-$(date +%s%N)"
 if ! ctest --test-dir "$builddir" --output-on-failure "${ctest_args[@]}"; then
-  for server in "$builddir"/test-sound/*/; do tools/test-sound-server.sh report "$server"; done
+  for server in "$builddir"/test-sound/*/; do
+    [ -d "$server" ] && tools/test-sound-server.sh report "$server" "$ORVELLIS_TEST_RUN"
+  done
   exit 8
 fi

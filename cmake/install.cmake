@@ -3,6 +3,14 @@
 # manual page and the copyright notice. The Debian package (package.cmake) is the same under /usr.
 set(orvellis_program_dir lib/orvellis)
 install(TARGETS orvellis RUNTIME DESTINATION ${orvellis_program_dir})
+# A stripped install (the package's) also drops the compilers' notes, as Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${orvellis_program_dir}/orvellis\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+")
 install(FILES ${PROJECT_SOURCE_DIR}/resources/help.html DESTINATION ${orvellis_program_dir})
 # Relative links, so that the tree can be unpacked or staged anywhere (DESTDIR, a package).
 install(CODE "
@@ -15,6 +23,15 @@ install(CODE "
   message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/orvellis -> ../${orvellis_program_dir}/orvellis\")
   file(CREATE_LINK ../${orvellis_program_dir}/orvellis \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/orvellis\" SYMBOLIC)
 ")
+# The support address, kept with the window's links, is also the contact of the package's files.
+set(product_links ${PROJECT_SOURCE_DIR}/src/forms/product_links.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${product_links})
+file(STRINGS ${product_links} support_mail_line REGEX "kSupportMailAddress = \"")
+string(REGEX REPLACE ".*kSupportMailAddress = \"([^\"]+)\".*" "\\1" ORVELLIS_SUPPORT_MAIL "${support_mail_line}")
+if(NOT ORVELLIS_SUPPORT_MAIL MATCHES "^[^@ ]+@[^@ ]+$")
+  message(FATAL_ERROR "no support mail address found in ${product_links}")
+endif()
+
 install(FILES ${PROJECT_SOURCE_DIR}/resources/orvellis.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/orvellis.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/org.example.orvellis.metainfo.xml DESTINATION share/metainfo)
@@ -32,7 +49,10 @@ function(orvellis_install_compressed target source name destination)
 endfunction()
 orvellis_install_compressed(orvellis_manual_page ${PROJECT_SOURCE_DIR}/resources/orvellis.1 orvellis.1 share/man/man1)
 orvellis_install_compressed(orvellis_changelog ${PROJECT_SOURCE_DIR}/resources/changelog changelog share/doc/orvellis)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/copyright DESTINATION share/doc/orvellis)
+configure_file(${PROJECT_SOURCE_DIR}/resources/copyright ${CMAKE_BINARY_DIR}/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION share/doc/orvellis)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/orvellis.lintian-overrides DESTINATION share/lintian/overrides
+        RENAME orvellis)
 # What the install rules take from the build comes with the program, so that building it (as
 # run.sh does) is enough for `cmake --install` and `cpack`.
 add_dependencies(orvellis orvellis_manual_page orvellis_changelog)

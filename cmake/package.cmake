@@ -1,9 +1,10 @@
 # The Debian package, made in the Release build by `cpack -G DEB` (tools/make-deb.sh does it all):
 # orvellis_<version>_amd64.deb with what the install rules put under /usr. Its dependencies are the
-# libraries the program links, as dpkg-shlibdeps finds their packages, and the encoder.
+# libraries the program links, as dpkg-shlibdeps finds their packages, and the encoder; it
+# recommends xdg-utils, whose xdg-open shows the help page.
 set(CPACK_PACKAGE_NAME orvellis)
 set(CPACK_PACKAGE_VENDOR "The Orvellis authors")
-set(CPACK_PACKAGE_CONTACT "The Orvellis authors <orvellis-support@example.org>")
+set(CPACK_PACKAGE_CONTACT "The Orvellis authors <${ORVELLIS_SUPPORT_MAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sound recorder with MP3 conversion")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -11,9 +12,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.example.org/orvellis/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS lame)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 Orvellis records from a sound card into PCM WAV files, with pause and resume
 and a running display of time, size and input level, and plays the

@@ -8,15 +8,18 @@
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
+  // First, so that a request to end during start-up, even while its first box is open, ends the
+  // program as at any other time.
+  CatchTerminationSignals();
   TQtApplication qtApplication(argc, argv);  // arguments are not the recorder's: none are read
   InstallAlsaSoundCard();
   try {
     Application->Initialize();
+    Application->OnMainFormConstructed = [] { PostCloseOnTermination(FormMain->Handle()); };
     Application->CreateForm(FormMain);
     Application->CreateForm(FormSetting);
     Application->CreateForm(FormMP3Option);
     Application->CreateForm(FormAboutBox);
-    PostCloseOnTermination(FormMain->Handle());
     Application->Run();
   } catch (const Exception& error) {
     Application->ShowException(error);

@@ -4,7 +4,7 @@
 #   sudo apt install ./build-release/orvellis_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh --package
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release --target orvellis
 cd build-release

@@ -5,8 +5,8 @@
 #   pulseaudio  PulseAudio; ALSA's "default" device reaches it through libasound2-plugins' pulse
 #               plugin. The source is the sink's monitor.
 #   pipewire    PipeWire with WirePlumber (on a D-Bus session bus of its own) and pipewire-pulse.
-#               ALSA reaches it either through pipewire-alsa's plugin, unpacked from its .deb into
-#               the server's folder (it conflicts with pulseaudio, so it is not installed), or
+#               ALSA reaches it either through pipewire-alsa's plugin, which tools/install-deps.sh
+#               unpacked into test-deps/ (it conflicts with pulseaudio, so it is not installed), or
 #               through the pulse plugin into pipewire-pulse. The source is a remap of the
 #               sink's monitor: a real source, whose volume ALSA's Capture control moves.
 # Neither takes realtime scheduling: the kernel kills a realtime thread that seems to run for
@@ -15,7 +15,8 @@
 # CTest starts and stops it as a fixture (tests/CMakeLists.txt):
 #   tools/test-sound-server.sh start KIND DIR     starts it in DIR (made anew)
 #   tools/test-sound-server.sh stop DIR           stops it; fails when it had died on its own
-#   tools/test-sound-server.sh report DIR         whether it was still there, and its log's end
+#   tools/test-sound-server.sh report DIR [RUN]   how it ended, and its log's end; with RUN, only
+#                                                 when it was started with ORVELLIS_TEST_RUN=RUN
 #   tools/test-sound-server.sh env KIND DIR [alsa|pulse]
 #                                                 the environment of its clients, NAME=VALUE lines;
 #                                                 for pipewire, the ALSA route (default: alsa)
@@ -115,15 +116,17 @@ keep_sink_running() {
   return 1
 }
 
-# pipewire-alsa's ALSA plugin, from its Debian package, kept beside the server's folder so that
-# it is downloaded once per build folder.
-unpack_pipewire_alsa() {
-  local cache=$1
-  [ -f "$cache/root/usr/share/alsa/alsa.conf.d/50-pipewire.conf" ] && return 0
-  rm -rf "$cache" && mkdir -p "$cache"
-  (cd "$cache" && apt-get download pipewire-alsa 2>&1) || {
-    echo "could not download pipewire-alsa's package (apt-get download pipewire-alsa)"; return 1; }
-  dpkg-deb -x "$cache"/pipewire-alsa_*.deb "$cache/root"
+# pipewire-alsa's ALSA plugin as tools/install-deps.sh unpacked it, of the installed PipeWire's
+# version.
+pipewire_alsa_plugins() {
+  local plugins installed
+  plugins="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/test-deps/pipewire-alsa"
+  installed=$(dpkg-query -W -f='${Version}' pipewire 2>/dev/null)
+  if [ "$(cat "$plugins/version" 2>/dev/null)" != "$installed" ]; then
+    echo "pipewire-alsa $installed is not unpacked in $plugins: tools/install-deps.sh unpacks it"
+    return 1
+  fi
+  echo "$plugins"
 }
 
 write_pipewire_configs() {
@@ -204,8 +207,7 @@ EOF
 
 start_pipewire() {
   local dir=$1 plugins
-  plugins="$(dirname "$dir")/pipewire-alsa-package"
-  unpack_pipewire_alsa "$plugins" >>"$dir/log" || return 1
+  plugins=$(pipewire_alsa_plugins) || { echo "$plugins" >>"$dir/log"; return 1; }
   write_pipewire_configs "$dir" "$plugins"
   mkdir -p "$PIPEWIRE_RUNTIME_DIR" "$PULSE_RUNTIME_PATH" "$PULSE_STATE_PATH" "$dir/pulse"
   local -a server_env=(env XDG_RUNTIME_DIR="$PIPEWIRE_RUNTIME_DIR" XDG_STATE_HOME="$PULSE_STATE_PATH"
@@ -245,12 +247,15 @@ sound_server_start_in() {
   fi
   [ -f "$dir/pids" ] && sound_server_stop_in "$dir" >/dev/null 2>&1  # one left by a run that was killed
   rm -rf "$dir" && mkdir -p "$dir" && : >"$dir/pids" && : >"$dir/log"
+  echo "$kind" >"$dir/kind"
+  echo "${ORVELLIS_TEST_RUN:-}" >"$dir/run"
   local line
   while IFS= read -r line; do export "${line?}"; done < <(sound_server_env "$kind" "$dir" pulse)
   if ! "start_$kind" "$dir"; then
     echo "test sound server ($kind) did not start; its log:" >&2
     cat "$dir/log" >&2
     sound_server_stop_in "$dir" >/dev/null 2>&1
+    echo "did not start" >"$dir/status"
     return 1
   fi
 }
@@ -272,7 +277,7 @@ sound_server_stop_in() {
   done
   rm -f "$dir/pids"
   if [ ${#gone[@]} -eq 0 ]; then
-    echo "still running at the end of the tests" >"$dir/status"
+    echo "ran until its last test, then was stopped" >"$dir/status"
   else
     echo "gone before the end of the tests: ${gone[*]} had ended" >"$dir/status"
     sound_server_report "$dir" >&2
@@ -280,10 +285,19 @@ sound_server_stop_in() {
   fi
 }
 
+# How the server ended and the end of its log; with a run, only for a server of that run.
 sound_server_report() {
-  local dir=${1%/}
+  local dir=${1%/} run=${2:-} status
   [ -f "$dir/log" ] || return 0
-  echo "test sound server in $dir: $(cat "$dir/status" 2>/dev/null || echo "still running")" >&2
+  [ -n "$run" ] && [ "$(cat "$dir/run" 2>/dev/null)" != "$run" ] && return 0
+  if [ -f "$dir/status" ]; then
+    status=$(cat "$dir/status")
+  elif [ -f "$dir/pids" ] && all_alive "$dir"; then
+    status="still running: its stop did not run"
+  else
+    status="ended, but its stop did not run"
+  fi
+  echo "test sound server ($(cat "$dir/kind" 2>/dev/null)) in $dir: $status" >&2
   tail -n 20 "$dir/log" >&2 2>/dev/null || true
 }
 
@@ -308,8 +322,8 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   case "${1:-}" in
     start) sound_server_start_in "$2" "$3" ;;
     stop) sound_server_stop_in "$2" ;;
-    report) sound_server_report "$2" ;;
+    report) sound_server_report "$2" "${3:-}" ;;
     env) sound_server_env "$2" "$3" "${4:-alsa}" ;;
-    *) echo "usage: $0 start KIND DIR | stop DIR | report DIR | env KIND DIR [alsa|pulse]" >&2; exit 2 ;;
+    *) echo "usage: $0 start KIND DIR | stop DIR | report DIR [RUN] | env KIND DIR [alsa|pulse]" >&2; exit 2 ;;
   esac
 fi

@@ -38,8 +38,16 @@ void TFormMain::LblMailMouseLeave(QObject*) { SetPaletteColour(LblMail, QPalette
 
 void TFormMain::LblWebClick(QObject*) { ShellOpen(kHomePageUrl); }
 void TFormMain::LblMailClick(QObject*) { ShellOpen(std::string("mailto:") + kSupportMailAddress); }
-// A missing help page is the desktop's to report, or not.
-void TFormMain::TbnHelpClick(QObject*) { ShellOpen(HelpFilePath(Application->ExeName())); }
+// A missing help page is the desktop's to report, or not; a desktop without an opener would leave
+// the click without a trace.
+void TFormMain::TbnHelpClick(QObject*) {
+  const std::string page = HelpFilePath(Application->ExeName());
+  if (!ShellOpen(page))
+    Application->MessageBox("The help page " + page +
+                                " could not be opened: there is no program to open it. Installing xdg-utils "
+                                "lets the web browser show it.",
+                            "Error", MB_ICONINFORMATION);
+}
 
 void TFormMain::TbnMinimizeClick(QObject*) { Application->Minimize(); }
 void TFormMain::TbnExitClick(QObject*) { Close(); }

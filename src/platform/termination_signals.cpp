@@ -5,12 +5,24 @@
 
 #include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include "platform/window_messages.h"
 
 namespace {
 int wakePipe[2] = {-1, -1};
+std::mutex closeMutex;
+HWND closeTarget = 0;
+bool closeAsked = false;
+
+void PostClose() {
+  std::lock_guard lock(closeMutex);
+  if (closeTarget)
+    PostMessage(closeTarget, WM_CLOSE, 0, 0);
+  else
+    closeAsked = true;
+}
 
 void OnTerminationSignal(int) {
   const int saved = errno;
@@ -20,15 +32,15 @@ void OnTerminationSignal(int) {
 }
 }  // namespace
 
-void PostCloseOnTermination(HWND window) {
+void CatchTerminationSignals() {
   if (wakePipe[0] >= 0 || pipe2(wakePipe, O_CLOEXEC) != 0) return;
   // A thread of its own posts, since posting takes a lock, which a signal handler must not.
-  std::thread([window] {
+  std::thread([] {
     char byte;
     for (;;) {
       const ssize_t got = read(wakePipe[0], &byte, 1);
       if (got == 1)
-        PostMessage(window, WM_CLOSE, 0, 0);
+        PostClose();
       else if (got < 0 && errno == EINTR)
         continue;
       else
@@ -44,4 +56,11 @@ void PostCloseOnTermination(HWND window) {
     struct sigaction current {};
     if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaction(signal, &action, nullptr);
   }
+}
+
+void PostCloseOnTermination(HWND window) {
+  std::lock_guard lock(closeMutex);
+  closeTarget = window;
+  if (closeAsked) PostMessage(window, WM_CLOSE, 0, 0);
+  closeAsked = false;
 }

@@ -6,4 +6,9 @@
 // ends as through its own Exit and a recording in progress keeps its final header. A second
 // request of the same kind ends the process at once, for a program that no longer answers. A
 // signal the program was started to ignore stays ignored.
+
+// Catches the requests from now on, before any window exists; one that comes before a window is
+// named waits for it.
+void CatchTerminationSignals();
+// The window that gets WM_CLOSE, at once when a request has already come.
 void PostCloseOnTermination(HWND window);

@@ -58,18 +58,19 @@ void TApplication::Initialize() {
   QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
-void TApplication::Adopt(QWidget* form) {
-  if (!mainForm_) mainForm_ = form;
+bool TApplication::Adopt(QWidget* form) {
   forms_.push_back(form);
+  if (mainForm_) return false;
+  mainForm_ = form;
+  mainFormCloseWatch_ = std::make_unique<MainWindowCloseWatch>([this] { BeginEnding(); });
+  mainForm_->installEventFilter(mainFormCloseWatch_.get());
+  return true;
 }
 
 void TApplication::Run() {
-  if (!mainForm_) return;
-  MainWindowCloseWatch watch([this] { BeginEnding(); });
-  mainForm_->installEventFilter(&watch);
+  if (!mainForm_ || endingGuard_) return;
   mainForm_->show();
   QCoreApplication::exec();
-  mainForm_->removeEventFilter(&watch);
 }
 
 void TApplication::BeginEnding() {
@@ -81,6 +82,7 @@ void TApplication::BeginEnding() {
 }
 
 void TApplication::DestroyForms() {
+  mainFormCloseWatch_.reset();
   while (!forms_.empty()) {
     delete forms_.back();
     forms_.pop_back();

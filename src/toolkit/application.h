@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,13 +26,18 @@ class TApplication {
   void CreateForm(Form*& reference) {
     Form* form = new Form();
     reference = form;
-    Adopt(form);
+    const bool main = Adopt(form);
+    if (main && OnMainFormConstructed) OnMainFormConstructed();
     form->DoCreate();
   }
+  // Called once the main form exists, before its creation handler runs (which may already show a
+  // box): what is to reach the main window from the start is routed to it here.
+  std::function<void()> OnMainFormConstructed;
 
-  // Shows the main window and handles messages until it closes. Its close ends every event loop,
-  // those of open dialogs too; from then until DestroyForms the program is ending: input reaches
-  // no window, and a modal window that opens ends at once, not confirmed.
+  // Shows the main window and handles messages until it closes. Its close, even while a form is
+  // being created, ends every event loop, those of open dialogs too; from then until DestroyForms
+  // the program is ending: input reaches no window, a modal window that opens ends at once, not
+  // confirmed, and Run returns at once.
   void Run();
   // Frees the forms in reverse order of creation.
   void DestroyForms();
@@ -47,10 +53,12 @@ class TApplication {
   std::string Title = "Orvellis";
 
  private:
-  void Adopt(QWidget* form);
+  // True for the first form, which becomes the main window.
+  bool Adopt(QWidget* form);
   void BeginEnding();
   QWidget* mainForm_ = nullptr;
   std::vector<QWidget*> forms_;
+  std::unique_ptr<QObject> mainFormCloseWatch_;
   std::unique_ptr<QObject> endingGuard_;
 };
 

@@ -5,15 +5,15 @@
 
 namespace {
 TShellOpener& Opener() {
-  static TShellOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  static TShellOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   return opener;
 }
 }  // namespace
 
-void ShellOpen(const std::string& target) {
+bool ShellOpen(const std::string& target) {
   const QString text = QString::fromStdString(target);
   // A path is made a file address whole, so that '#', '?' or blanks in a folder name stay part of it.
-  Opener()(text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl(text));
+  return Opener()(text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl(text));
 }
 
 TShellOpener SetShellOpener(TShellOpener opener) { return std::exchange(Opener(), std::move(opener)); }

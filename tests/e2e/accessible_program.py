@@ -172,13 +172,18 @@ class Program:
                         ["set-source-volume", "@DEFAULT_SOURCE@", "100%"], ["set-source-mute", "@DEFAULT_SOURCE@", "0"]):
             subprocess.run(["pactl"] + command, check=True)
 
-    def start(self):
-        """Starts orvellis and returns its process and its accessible application. It gets the
-        requests to end as a program started from a terminal does, even though the tests run in
-        the background, where a shell has interrupts ignored."""
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    def launch(self, **environment):
+        """Starts orvellis with these variables added to its environment and returns its process
+        and its accessible application, as soon as the application is on the accessibility bus. It
+        gets the requests to end as a program started from a terminal does, even though the tests
+        run in the background, where a shell has interrupts ignored."""
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", **environment)
         program = self.run([os.path.join(self.folder, "orvellis")], env=env, preexec_fn=default_end_signals)
-        app = find_application(program)
+        return program, find_application(program)
+
+    def start(self):
+        """Starts orvellis as launch does and waits until its main window is ready."""
+        program, app = self.launch()
         find(app, "push button", "Record")
         assert "Ready" in labels(app), labels(app)
         return program, app

@@ -1,13 +1,15 @@
 // What `cmake --install` and the Debian package leave for a Linux desktop: the program with its
 // help page and encoder link in one folder, a command on the PATH, the desktop entry with its icon
 // and AppStream data, a manual page, the changelog and copyright; the entry and the AppStream data
-// pass their validators and the package passes lintian. And the help page beside the built program.
+// pass their validators and lintian finds nothing in the package, not even a pedantic remark (a
+// Release build's package is hardened too). And the help page beside the built program.
 #include <QProcess>
 #include <QSettings>
 #include <QSvgRenderer>
 #include <QtTest>
 #include <filesystem>
 
+#include "forms/product_links.h"
 #include "support/file_contents.h"
 
 namespace {
@@ -25,8 +27,9 @@ struct Ran {
   QString output;  // standard output and error together
 };
 
-Ran Run(const QString& program, const QStringList& arguments) {
+Ran Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {}) {
   QProcess process;
+  if (!environment.isEmpty()) process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(program, arguments);
   if (!process.waitForFinished(240000) || process.exitStatus() != QProcess::NormalExit) return {-1, program + " did not end"};
@@ -70,7 +73,10 @@ void CheckLayout(const QString& prefix, const QString& installedPrefix) {
 
   for (const char* compressed : {"share/man/man1/orvellis.1.gz", "share/doc/orvellis/changelog.gz"})
     VERIFY_RAN(Run("gzip", {"--test", root.filePath(compressed)}));
-  QVERIFY(FileContents(root.filePath("share/doc/orvellis/copyright")).contains("Copyright"));
+  const QByteArray copyright = FileContents(root.filePath("share/doc/orvellis/copyright"));
+  QVERIFY(copyright.contains("Copyright: 2026 The Orvellis authors\nLicense: GPL-3+\n"));
+  QVERIFY(copyright.contains(QByteArray("Upstream-Contact: The Orvellis authors <") + kSupportMailAddress + ">\n"));
+  QVERIFY(FileContents(metainfo).contains("<project_license>GPL-3.0-or-later</project_license>"));
 }
 }  // namespace
 
@@ -91,7 +97,8 @@ class DesktopInstall : public QObject {
   }
 
   // The package as `cpack -G DEB` makes it, unpacked into a folder: everything under /usr, the
-  // dependencies those of the program's libraries and the encoder, and lintian finds no error.
+  // dependencies those of the program's libraries and the encoder, xdg-utils recommended for the
+  // help page, and lintian finds nothing.
   void debianPackage() {
     QTemporaryDir work;
     QVERIFY(work.isValid());
@@ -100,9 +107,10 @@ class DesktopInstall : public QObject {
     const QString package = work.filePath("out/orvellis_" + CacheValue("CMAKE_PROJECT_VERSION") + "_amd64.deb");
     QVERIFY2(QFileInfo::exists(package), qPrintable(QDir(work.filePath("out")).entryList().join(' ')));
 
-    const Ran fields = Run("dpkg-deb", {"--field", package, "Package", "Architecture", "Depends"});
+    const Ran fields = Run("dpkg-deb", {"--field", package, "Package", "Architecture", "Recommends", "Depends"});
     VERIFY_RAN(fields);
-    QVERIFY2(fields.output.contains("Package: orvellis\n") && fields.output.contains("Architecture: amd64\n"),
+    QVERIFY2(fields.output.contains("Package: orvellis\n") && fields.output.contains("Architecture: amd64\n") &&
+                 fields.output.contains("Recommends: xdg-utils\n"),
              qPrintable(fields.output));
     const QString depends = fields.output.mid(fields.output.indexOf("Depends: ") + 9).trimmed();
     for (const QString needed : {"lame", "libasound2", "libsndfile1", "libqt6widgets6", "libqt6svg6", "libc6"})
@@ -114,9 +122,16 @@ class DesktopInstall : public QObject {
     QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"usr"});
     CheckLayout(root + "/usr", "/usr");
 
-    const Ran lintian = Run("lintian", {"--fail-on", "error", package});
+    // Only a Release build is hardened (CMakeLists.txt): the Debug build's package lacks that alone.
+    QStringList lintianArguments{"-I", "--pedantic", "--fail-on", "error,warning,info,pedantic"};
+    if (CacheValue("CMAKE_BUILD_TYPE") != "Release")
+      lintianArguments << "--suppress-tags" << "hardening-no-bindnow,hardening-no-fortify-functions";
+    // Its temporary files in the test's folder: lintian leaves some behind.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", work.path());
+    const Ran lintian = Run("lintian", lintianArguments << package, environment);
     VERIFY_RAN(lintian);
-    QVERIFY2(!lintian.output.contains(QRegularExpression("^E: ", QRegularExpression::MultilineOption)),
+    QVERIFY2(!lintian.output.contains(QRegularExpression("^[EWIPX]: ", QRegularExpression::MultilineOption)),
              qPrintable(lintian.output));
   }
 };

@@ -52,6 +52,7 @@ class MainChrome : public QObject {
   TFormMain* form_ = nullptr;
   std::unique_ptr<TFormAboutBox> about_;
   QList<QUrl> opened_;
+  bool desktopOpens_ = true;  // false: the desktop has no opener (no xdg-utils)
   TShellOpener productOpener_;
 
   TToolButton* Button(const QString& hint) const {
@@ -67,7 +68,11 @@ class MainChrome : public QObject {
     about_ = std::make_unique<TFormAboutBox>();
     FormAboutBox = about_.get();
     opened_.clear();
-    productOpener_ = SetShellOpener([this](const QUrl& url) { opened_ << url; });
+    desktopOpens_ = true;
+    productOpener_ = SetShellOpener([this](const QUrl& url) {
+      opened_ << url;
+      return desktopOpens_;
+    });
   }
   void cleanup() {
     SetShellOpener(productOpener_);
@@ -239,16 +244,33 @@ class MainChrome : public QObject {
   }
 
   // Help asks the desktop for help.html beside the program, and says nothing of its own when the
-  // page is missing.
+  // page is missing (the desktop's opener reports that, or not); a desktop without an opener gets
+  // a message, since nothing else would show.
+  void help_data() {
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::newRow("the desktop opens it") << true;
+    QTest::newRow("no opener") << false;
+  }
   void help() {
+    QFETCH(bool, desktopOpens);
+    desktopOpens_ = desktopOpens;
     ModalDriver driver;
     const QString page = QCoreApplication::applicationDirPath() + "/help.html";
     QVERIFY(!QFileInfo::exists(page));
     form_->TbnHelp->click();
     QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(page)});
     QCoreApplication::processEvents();  // a message box would be on its way now
-    QVERIFY(driver.messages.empty());
+    if (desktopOpens) {
+      QVERIFY(driver.messages.empty());
+    } else {
+      QCOMPARE(driver.messages.size(), size_t(1));
+      QCOMPARE(driver.messages[0].caption, QString("Error"));
+      QCOMPARE(driver.messages[0].text, "The help page " + page +
+                                            " could not be opened: there is no program to open it. Installing "
+                                            "xdg-utils lets the web browser show it.");
+    }
     QCOMPARE(driver.unansweredDialogs(), 0);
+    QCOMPARE(form_->FState, tsIdle);
   }
 
   void minimize() {

@@ -1,6 +1,7 @@
 // ctest-labels: threads
-// A request to end the process closes the window it names; a second request of the same
-// kind is left to the system, which ends the process; one the process was started to ignore
+// A request to end the process closes the window it names, also one that came before the window
+// was named (the program catches requests before its first form exists); a second request of the
+// same kind is left to the system, which ends the process; one the process was started to ignore
 // stays ignored.
 #include <QtTest>
 #include <csignal>
@@ -11,19 +12,32 @@
 class TerminationSignals : public QObject {
   Q_OBJECT
  private slots:
-  void firstRequestClosesTheWindow() {
-    TForm window;
-    window.show();
+  void requestsCloseTheNamedWindow() {
     signal(SIGHUP, SIG_IGN);  // as nohup starts a program
-    PostCloseOnTermination(window.Handle());
+    CatchTerminationSignals();
     QVERIFY(raise(SIGTERM) == 0);
-    QTRY_VERIFY(!window.isVisible());
+    QTest::qWait(300);  // taken in while no window is named
+    TForm first;
+    first.show();
+    QTest::qWait(100);
+    QVERIFY(first.isVisible());
+    PostCloseOnTermination(first.Handle());
+    QTRY_VERIFY(!first.isVisible());
+
+    // The request that waited was posted once; a request of another kind is a first one too.
+    TForm second;
+    second.show();
+    PostCloseOnTermination(second.Handle());
+    QTest::qWait(200);
+    QVERIFY(second.isVisible());
+    QVERIFY(raise(SIGINT) == 0);
+    QTRY_VERIFY(!second.isVisible());
 
     struct sigaction after {};
-    sigaction(SIGTERM, nullptr, &after);
-    QVERIFY(after.sa_handler == SIG_DFL);
-    sigaction(SIGINT, nullptr, &after);
-    QVERIFY(after.sa_handler != SIG_DFL && after.sa_handler != SIG_IGN);
+    for (const int signal : {SIGTERM, SIGINT}) {
+      sigaction(signal, nullptr, &after);
+      QVERIFY(after.sa_handler == SIG_DFL);
+    }
     sigaction(SIGHUP, nullptr, &after);
     QVERIFY(after.sa_handler == SIG_IGN);
   }

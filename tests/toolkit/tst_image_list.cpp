@@ -131,7 +131,10 @@ class ImageList : public QObject {
     QFETCH(QString, target);
     QFETCH(QUrl, address);
     QList<QUrl> asked;
-    const TShellOpener product = SetShellOpener([&](const QUrl& url) { asked << url; });
+    const TShellOpener product = SetShellOpener([&](const QUrl& url) {
+      asked << url;
+      return true;
+    });
     ShellOpen(target.toStdString());
     SetShellOpener(product);
     QCOMPARE(asked, QList<QUrl>{address});
