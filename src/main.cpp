@@ -3,13 +3,13 @@
 #include "forms/form_main.h"
 #include "forms/form_mp3_option.h"
 #include "forms/form_setting.h"
-#include "platform/alsa/alsa_sound_card.h"
+#include "sound/sound_card.h"
 #include "platform/termination_signals.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
   TQtApplication qtApplication(argc, argv);  // arguments are not the recorder's: none are read
-  InstallAlsaSoundCard();
+  InstallSoundCard();
   try {
     Application->Initialize();
     Application->CreateForm(FormMain);

@@ -10,8 +10,8 @@
 #include "core/wav_header.h"
 #include "cpu_time.h"
 #include "engine_window.h"
-#include "platform/alsa/alsa_mci.h"
-#include "platform/alsa/alsa_wavein.h"
+#include "sound/alsa_mci.h"
+#include "sound/sound_wavein.h"
 #include "sound_check.h"
 #include "support/file_contents.h"
 #include "support/private_sound_server.h"
@@ -27,7 +27,8 @@ struct InstalledDrivers {
     InstallWaveInDriver(nullptr);
     InstallMciDriver(nullptr);
   }
-  AlsaWaveIn waveIn{{{"Private server", "pulse", "", 0}}};
+  CaptureDevices devices{{{"pulse", {"Private server", "pulse", "", "", 0}}}};
+  SoundWaveIn waveIn{devices};
   AlsaMci mci;
 };
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "support/pactl.h"
 #include "engine/sound_check.h"
-#include "platform/alsa/alsa_sound_card.h"
+#include "sound/sound_card.h"
 #include "support/modal_driver.h"
 #include "support/settings_forms.h"
 
@@ -47,7 +47,7 @@ class SettingOnServer : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    InstallAlsaSoundCard();
+    InstallSoundCard();
   }
 
   void trackBarIsTheSourceVolume() {

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "forms/form_main.h"
-#include "platform/alsa/alsa_sound_card.h"
+#include "sound/sound_card.h"
 #include "platform/mixer.h"
 #include "support/modal_driver.h"
 
@@ -15,7 +15,7 @@ class AlsaWithoutServer : public QObject {
     if (cards.open(QIODevice::ReadOnly) && !cards.readAll().contains("no soundcards"))
       QSKIP("this machine has a sound card of its own");
     qputenv("PULSE_SERVER", "unix:/nonexistent/orvellis-no-server");
-    InstallAlsaSoundCard();
+    InstallSoundCard();
   }
 
   void noDeviceMessage() {

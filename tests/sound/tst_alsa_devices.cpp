@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "forms/form_main.h"
-#include "platform/alsa/alsa_sound_card.h"
+#include "sound/sound_card.h"
 #include "platform/mixer.h"
 #include "platform/wavein.h"
 
@@ -11,7 +11,7 @@ class AlsaDevices : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    InstallAlsaSoundCard();
+    InstallSoundCard();
   }
 
   void defaultDeviceComesFirst() {
