@@ -58,9 +58,9 @@ void TApplication::Initialize() {
   QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
-void TApplication::Adopt(QWidget* form) {
+void TApplication::Adopt(QWidget* form, std::function<void()> forget) {
   if (!mainForm_) mainForm_ = form;
-  forms_.push_back(form);
+  forms_.emplace_back(form, std::move(forget));
 }
 
 void TApplication::Run() {
@@ -82,8 +82,10 @@ void TApplication::BeginEnding() {
 
 void TApplication::DestroyForms() {
   while (!forms_.empty()) {
-    delete forms_.back();
+    auto [form, forget] = std::move(forms_.back());
     forms_.pop_back();
+    delete form;
+    forget();
   }
   mainForm_ = nullptr;
   endingGuard_.reset();

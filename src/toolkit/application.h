@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ class TApplication {
   void CreateForm(Form*& reference) {
     Form* form = new Form();
     reference = form;
-    Adopt(form);
+    // The reference names no form once the form is destroyed.
+    Adopt(form, [&reference] { reference = nullptr; });
     form->DoCreate();
   }
 
@@ -47,10 +49,10 @@ class TApplication {
   std::string Title = "Orvellis";
 
  private:
-  void Adopt(QWidget* form);
+  void Adopt(QWidget* form, std::function<void()> forget);
   void BeginEnding();
   QWidget* mainForm_ = nullptr;
-  std::vector<QWidget*> forms_;
+  std::vector<std::pair<QWidget*, std::function<void()>>> forms_;
   std::unique_ptr<QObject> endingGuard_;
 };
 
