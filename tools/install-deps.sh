@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-svg-dev libasound2-dev libsndfile1-dev
+  qt6-base-dev qt6-svg-dev libasound2-dev libpulse-dev libsndfile1-dev
   lame
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   pipewire wireplumber pipewire-pulse
@@ -15,7 +15,8 @@ packages=(
   dpkg-dev desktop-file-utils appstream lintian
 )
 if [ "${1:-}" = "--runtime-only" ]; then
-  packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libasound2-dev libsndfile1-dev lame)
+  packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libasound2-dev libpulse-dev libsndfile1-dev lame
+            libasound2-plugins)
 fi
 
 missing=()
