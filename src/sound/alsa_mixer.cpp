@@ -214,9 +214,8 @@ UINT AlsaMixer::GetNumDevs() { return devices_.Count(); }
 
 MMRESULT AlsaMixer::GetDevCaps(UINT mixerId, MIXERCAPSA* caps, UINT size) {
   if (!caps || size < sizeof(MIXERCAPSA)) return MMSYSERR_INVALPARAM;
-  if (mixerId >= devices_.Count()) return MMSYSERR_BADDEVICEID;
   CaptureDevice device;
-  if (!devices_.Find(mixerId, device)) return MMSYSERR_NODRIVER;
+  if (const MMRESULT found = devices_.Find(mixerId, device); found != MMSYSERR_NOERROR) return found;
   std::memset(caps, 0, sizeof *caps);
   std::strncpy(caps->szPname, device.name.c_str(), sizeof caps->szPname - 1);
   caps->cDestinations = 1;
@@ -225,7 +224,7 @@ MMRESULT AlsaMixer::GetDevCaps(UINT mixerId, MIXERCAPSA* caps, UINT size) {
 
 std::string AlsaMixer::Control(UINT mixerId) const {
   CaptureDevice device;
-  return devices_.Find(mixerId, device) ? device.control : "";
+  return devices_.Find(mixerId, device) == MMSYSERR_NOERROR ? device.control : "";
 }
 
 MMRESULT AlsaMixer::Describe(UINT mixerId, MixerModel& model) {

@@ -32,9 +32,10 @@ UINT CaptureDevices::Count() const {
   return static_cast<UINT>(devices_.size());
 }
 
-bool CaptureDevices::Find(UINT id, CaptureDevice& device) const {
+MMRESULT CaptureDevices::Find(UINT id, CaptureDevice& device) const {
   std::lock_guard lock(mutex_);
-  if (id >= devices_.size() || !devices_[id]) return false;
+  if (id >= devices_.size()) return MMSYSERR_BADDEVICEID;
+  if (!devices_[id]) return MMSYSERR_NODRIVER;
   device = *devices_[id];
-  return true;
+  return MMSYSERR_NOERROR;
 }

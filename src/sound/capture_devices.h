@@ -38,8 +38,9 @@ class CaptureDevices {
 
   // Indices given so far, holes included.
   UINT Count() const;
-  // False for an index never given or a device that is gone.
-  bool Find(UINT id, CaptureDevice& device) const;
+  // The device at id: MMSYSERR_BADDEVICEID for an index never given, MMSYSERR_NODRIVER for a
+  // device that is gone.
+  MMRESULT Find(UINT id, CaptureDevice& device) const;
 
  private:
   mutable std::mutex mutex_;

@@ -13,9 +13,8 @@ UINT SoundWaveIn::GetNumDevs() { return devices_.Count(); }
 
 MMRESULT SoundWaveIn::GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) {
   if (!caps || size < sizeof(WAVEINCAPSA)) return MMSYSERR_INVALPARAM;
-  if (deviceId >= devices_.Count()) return MMSYSERR_BADDEVICEID;
   CaptureDevice device;
-  if (!devices_.Find(deviceId, device)) return MMSYSERR_NODRIVER;
+  if (const MMRESULT found = devices_.Find(deviceId, device); found != MMSYSERR_NOERROR) return found;
   std::memset(caps, 0, sizeof *caps);
   std::strncpy(caps->szPname, device.name.c_str(), sizeof caps->szPname - 1);
   caps->dwFormats = device.formats;
@@ -26,7 +25,7 @@ MMRESULT SoundWaveIn::GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) {
 MMRESULT SoundWaveIn::OpenStream(UINT deviceId, const WAVEFORMATEX& format, CaptureQueue& queue,
                                  std::unique_ptr<CaptureStream>& stream) {
   CaptureDevice device;
-  if (!devices_.Find(deviceId, device)) return MMSYSERR_NODRIVER;
+  if (const MMRESULT found = devices_.Find(deviceId, device); found != MMSYSERR_NOERROR) return found;
   if (!device.source.empty()) return PulseCaptureStream::Open(device.source, format, queue, stream);
   return AlsaCaptureStream::Open(device.pcm, format, queue, stream);
 }
