@@ -3,8 +3,8 @@
 #include "forms/form_main.h"
 #include "forms/form_mp3_option.h"
 #include "forms/form_setting.h"
-#include "sound/sound_card.h"
 #include "platform/termination_signals.h"
+#include "sound/sound_card.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {

@@ -27,7 +27,9 @@ struct InstalledDrivers {
     InstallWaveInDriver(nullptr);
     InstallMciDriver(nullptr);
   }
-  CaptureDevices devices{{{"pulse", {"Private server", "pulse", "", "", 0}}}};
+  // Through ALSA's pulse plugin, and a source of the server through its own client library.
+  CaptureDevices devices{{{"pulse", {"Private server", "pulse", "", "", 0}},
+                          {"monitor", {"Private server's sink", "", "private_null.monitor", "", 0}}}};
   SoundWaveIn waveIn{devices};
   AlsaMci mci;
 };
@@ -39,11 +41,15 @@ class SoundServerDies : public QObject {
   // The server dies a second into the take: a short while later the take ends as an unplugged
   // one does, without a core spinning meanwhile; a Stop at any time answers at once.
   void takeEnds_data() {
+    QTest::addColumn<UINT>("device");
     QTest::addColumn<bool>("stopAtOnce");
-    QTest::newRow("the take ends by itself") << false;
-    QTest::newRow("Stop right after") << true;
+    QTest::newRow("ALSA, the take ends by itself") << 0u << false;
+    QTest::newRow("ALSA, Stop right after") << 0u << true;
+    QTest::newRow("named source, the take ends by itself") << 1u << false;
+    QTest::newRow("named source, Stop right after") << 1u << true;
   }
   void takeEnds() {
+    QFETCH(UINT, device);
     QFETCH(bool, stopAtOnce);
     PrivateSoundServer server;
     QVERIFY2(server.Running(), qPrintable(server.Log()));
@@ -53,7 +59,7 @@ class SoundServerDies : public QObject {
     EngineWindow window;
     TMyMediaPlayer player(window.Handle(), window);
     window.player = &player;
-    QVERIFY(StartRecording(player, 0, path, 2, 16, 44100));
+    QVERIFY(StartRecording(player, device, path, 2, 16, 44100));
     QTRY_VERIFY_WITH_TIMEOUT(player.FBytesRecorded >= 176400, 10000);
 
     const double cpuBefore = ProcessCpuSeconds();

@@ -1,11 +1,11 @@
 // ctest-labels: pulse
-// Device detection on ALSA against the test sound server.
+// The device list while the test sound server answers: device 0 is ALSA's default, in every format.
 #include <QtTest>
 
 #include "forms/form_main.h"
-#include "sound/sound_card.h"
 #include "platform/mixer.h"
 #include "platform/wavein.h"
+#include "sound/sound_card.h"
 
 class AlsaDevices : public QObject {
   Q_OBJECT

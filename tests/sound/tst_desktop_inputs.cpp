@@ -122,6 +122,12 @@ class InputsOnServer : public QObject {
     // ALSA's default device follows the server's default input, as on a desktop.
     qunsetenv("PULSE_SOURCE");
     defaultSource_ = DefaultSource();
+    // Whatever earlier tests did to the server, full volume and nothing muted.
+    for (const QStringList& command : {QStringList{"set-sink-volume", "orvellis_null", "100%"},
+                                       QStringList{"set-sink-mute", "orvellis_null", "0"},
+                                       QStringList{"set-source-volume", defaultSource_, "100%"},
+                                       QStringList{"set-source-mute", defaultSource_, "0"}})
+      QVERIFY(Pactl(command));
     second_ = std::make_unique<ServerModule>(NullSinkArguments("orvellis_second", "Second Output", 48000));
     QVERIFY(second_->Loaded());
     microphone_ = std::make_unique<ServerModule>(

@@ -1,3 +1,4 @@
+// ctest-labels: threads
 // The program starts while no sound server answers (a login that starts it first), on a machine
 // without a sound card: a server that accepts the connection but never answers holds up the start
 // only briefly, after which the window says once that there is no sound card. Then that one goes
