@@ -71,6 +71,9 @@ class SoundServerDies : public QObject {
       QCOMPARE(window.reported[0],
                QString("Error|The sound input device is not there: it was unplugged, or no driver is installed for it."));
       QVERIFY(player.RecordingHalted());
+      // Over a second at least: a take on a source of the server ends at once, and the little
+      // work of its end over a few milliseconds would look like a core spinning.
+      QTest::qWait(std::max<int>(0, 1000 - static_cast<int>(clock.elapsed())));
       const double cpuShare = (ProcessCpuSeconds() - cpuBefore) / (clock.elapsed() / 1000.0);
       QVERIFY2(cpuShare < 0.3, qPrintable(QString("%1 of a core while the device failed").arg(cpuShare)));
     }
