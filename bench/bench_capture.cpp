@@ -21,7 +21,7 @@
 
 #include "core/wav_header.h"
 #include "engine_window.h"
-#include "platform/alsa/alsa_sound_card.h"
+#include "sound/sound_card.h"
 
 extern char** environ;
 
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  InstallAlsaSoundCard();
+  InstallSoundCard();
   QTemporaryDir folder;
   const QString only = argc > 1 ? QString(argv[1]) : QString();
   if (only != "cpu" && !StallFigures(folder)) return 1;

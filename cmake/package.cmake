@@ -1,7 +1,8 @@
 # The Debian package, made in the Release build by `cpack -G DEB` (tools/make-deb.sh does it all):
 # orvellis_<version>_amd64.deb with what the install rules put under /usr. Its dependencies are the
-# libraries the program links, as dpkg-shlibdeps finds their packages, and the encoder; it
-# recommends xdg-utils, whose xdg-open shows the help page.
+# libraries the program links, as dpkg-shlibdeps finds their packages, the encoder, and ALSA's pulse
+# plugin (the sound server's default device, and the mixer of each of its inputs); it recommends
+# xdg-utils, whose xdg-open shows the help page.
 set(CPACK_PACKAGE_NAME orvellis)
 set(CPACK_PACKAGE_VENDOR "The Orvellis authors")
 set(CPACK_PACKAGE_CONTACT "The Orvellis authors <${ORVELLIS_SUPPORT_MAIL}>")
@@ -13,7 +14,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS lame)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "lame, libasound2-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 Orvellis records from a sound card into PCM WAV files, with pause and resume

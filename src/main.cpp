@@ -3,8 +3,8 @@
 #include "forms/form_main.h"
 #include "forms/form_mp3_option.h"
 #include "forms/form_setting.h"
-#include "platform/alsa/alsa_sound_card.h"
 #include "platform/termination_signals.h"
+#include "sound/sound_card.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   // program as at any other time.
   CatchTerminationSignals();
   TQtApplication qtApplication(argc, argv);  // arguments are not the recorder's: none are read
-  InstallAlsaSoundCard();
+  InstallSoundCard();
   try {
     Application->Initialize();
     Application->OnMainFormConstructed = [] { PostCloseOnTermination(FormMain->Handle()); };

@@ -10,12 +10,13 @@ set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 
 # dpkg-dev: dpkg-buildflags gives a Release build its hardening flags.
+# libasound2-plugins: ALSA's pulse plugin, through which the program records the server's sources.
 build=(cmake ninja-build g++ pkg-config dpkg-dev qt6-base-dev qt6-svg-dev libasound2-dev libsndfile1-dev libpulse-dev
-       lame)
+       lame libasound2-plugins)
 case "${1:-}" in
   "") packages=(
         "${build[@]}"
-        pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+        pulseaudio pulseaudio-utils alsa-utils
         pipewire wireplumber pipewire-pulse
         sox libsox-fmt-mp3 mpg123
         xvfb xauth xdotool x11-utils imagemagick

@@ -7,6 +7,7 @@
 constexpr int kFormatCount = 20;
 constexpr uint32_t kFormatFlag4M16 = 0x400;  // 44.1 kHz 16-bit mono
 constexpr uint32_t kFormatFlag4S16 = 0x800;  // 44.1 kHz 16-bit stereo
+constexpr uint32_t kAllFormatFlags = (1u << kFormatCount) - 1;
 
 struct FormatEntry {
   uint32_t flag;

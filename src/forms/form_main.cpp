@@ -6,9 +6,11 @@
 #include "core/lame_options.h"
 #include "core/paths.h"
 #include "forms/dialog_layout.h"
+#include "forms/form_setting.h"
 #include "forms/product_links.h"
 #include "forms/recording_folder.h"
 #include "forms/track_list_row.h"
+#include "platform/device_change.h"
 #include "platform/mixer.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
@@ -22,9 +24,11 @@ TFormMain::TFormMain() {
   FLameOptions.clear();
   FTrackNo = 0;
   FPlayer = new TMyMediaPlayer(Handle(), *this);
+  RegisterDeviceNotification(Handle());
 }
 
 TFormMain::~TFormMain() {
+  UnregisterDeviceNotification(Handle());
   FinishRunningMedia();
   delete FPlayer;
 }
@@ -188,6 +192,10 @@ void TFormMain::ChooseSoundDevice() {
     LblSampleRate->setText("");
     return;
   }
+  ChooseFormat();
+}
+
+void TFormMain::ChooseFormat() {
   WAVEINCAPSA caps{};
   // A device whose capabilities cannot be read offers no format of its own: the default applies.
   if (waveInGetDevCapsA(static_cast<UINT>(FDeviceId), &caps, sizeof caps) != MMSYSERR_NOERROR) caps.dwFormats = 0;
@@ -216,6 +224,18 @@ void TFormMain::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case MM_MCINOTIFY: OnMciNotify(message); break;
     case MM_WIM_DATA: OnWimData(message); break;
+    case WM_DEVICECHANGE: OnDeviceChange(message); break;
     default: TForm::Dispatch(message); break;
   }
+}
+
+// Devices came or went. A program that started without any takes the first that appears as its
+// device, as the start-up would have; an open settings dialog shows the devices there now.
+void TFormMain::OnDeviceChange(TMessage&) {
+  if (!HasSoundDevice() && mixerGetNumDevs() >= 1) {
+    FDeviceId = 0;
+    ChooseFormat();
+    SetState(FState);  // Record and Play become usable
+  }
+  if (FormSetting && FormSetting->isVisible()) FormSetting->ShowDevices();
 }

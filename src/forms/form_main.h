@@ -91,6 +91,7 @@ class TFormMain : public TForm, private EngineReport {
   // Window messages reached through Dispatch
   void OnWimData(TMessage& message);
   void OnMciNotify(TMessage& message);
+  void OnDeviceChange(TMessage& message);
 
   // State, public: the dialogs read and write it through FormMain
   int32_t FTrackNo = 0;
@@ -120,6 +121,8 @@ class TFormMain : public TForm, private EngineReport {
   void ConnectHandlers();
   void SetHints();
   void ChooseSoundDevice();
+  // The best format device FDeviceId offers, into the format fields and labels.
+  void ChooseFormat();
 
   // Look and chrome
   void PaintSkin();

@@ -6,7 +6,9 @@
 
 void TFormMain::TbnSettingClick(QObject*) {
   TFormSetting& dialog = *FormSetting;
-  if (FDeviceId < 0) {
+  // A device that appears while the dialog is open is not the dialog's choice.
+  const bool hadDevice = FDeviceId >= 0;
+  if (!hadDevice) {
     dialog.FDevice = -1;
   } else {
     dialog.FDevice = FDeviceId;
@@ -22,7 +24,7 @@ void TFormMain::TbnSettingClick(QObject*) {
   dialog.LblDefaultDir->setText(QString::fromStdString(FDefaultDir));
 
   if (dialog.ShowModal() != mrOk) return;
-  if (FDeviceId >= 0) {
+  if (hadDevice) {
     FDeviceId = dialog.FDevice;
     SetMixerSource(FDeviceId, dialog.FSource);  // a mixer that refuses keeps its input
     FFormatFlag = dialog.FFormat;

@@ -102,6 +102,7 @@ void TFormSetting::showEvent(QShowEvent* event) {
 }
 
 void TFormSetting::ShowDevices() {
+  if (FDevice == -1) return;
   CmbDevice->clear();
   for (const MixerDevice& device : GetMixerDevices())
     CmbDevice->addItem(QString::fromStdString(device.name), device.id);

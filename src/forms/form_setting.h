@@ -44,7 +44,7 @@ class TFormSetting : public TModalForm {
   void BtnDefaultDirClick(QObject* sender);
 
   // Filling, for the main window and the handlers above.
-  void ShowDevices();        // the mixers' names, FDevice chosen
+  void ShowDevices();        // the mixers' names, FDevice chosen; nothing while FDevice is -1
   bool ShowInputs();         // the inputs of FDevice; false, with none listed, when unreadable
   void ShowSelectedInput();  // the input of FDevice that is on, into FSource
   void ShowSourceVolume();   // the fader of input FSource; disabled when it cannot be read

@@ -58,8 +58,8 @@ void TApplication::Initialize() {
   QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
-bool TApplication::Adopt(QWidget* form) {
-  forms_.push_back(form);
+bool TApplication::Adopt(QWidget* form, std::function<void()> forget) {
+  forms_.emplace_back(form, std::move(forget));
   if (mainForm_) return false;
   mainForm_ = form;
   mainFormCloseWatch_ = std::make_unique<MainWindowCloseWatch>([this] { BeginEnding(); });
@@ -84,8 +84,10 @@ void TApplication::BeginEnding() {
 void TApplication::DestroyForms() {
   mainFormCloseWatch_.reset();
   while (!forms_.empty()) {
-    delete forms_.back();
+    auto [form, forget] = std::move(forms_.back());
     forms_.pop_back();
+    delete form;
+    forget();
   }
   mainForm_ = nullptr;
   endingGuard_.reset();

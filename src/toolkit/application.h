@@ -26,7 +26,8 @@ class TApplication {
   void CreateForm(Form*& reference) {
     Form* form = new Form();
     reference = form;
-    const bool main = Adopt(form);
+    // The reference names no form once the form is destroyed.
+    const bool main = Adopt(form, [&reference] { reference = nullptr; });
     if (main && OnMainFormConstructed) OnMainFormConstructed();
     form->DoCreate();
   }
@@ -53,11 +54,11 @@ class TApplication {
   std::string Title = "Orvellis";
 
  private:
-  // True for the first form, which becomes the main window.
-  bool Adopt(QWidget* form);
+  // True for the first form, which becomes the main window. forget runs once the form is gone.
+  bool Adopt(QWidget* form, std::function<void()> forget);
   void BeginEnding();
   QWidget* mainForm_ = nullptr;
-  std::vector<QWidget*> forms_;
+  std::vector<std::pair<QWidget*, std::function<void()>>> forms_;
   std::unique_ptr<QObject> mainFormCloseWatch_;
   std::unique_ptr<QObject> endingGuard_;
 };

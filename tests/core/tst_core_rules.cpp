@@ -1,6 +1,7 @@
 // The recorder's pure rules: formats, encoder options, time text, paths.
 #include <QtTest>
 
+#include "core/device_names.h"
 #include "core/format_catalogue.h"
 #include "core/format_time.h"
 #include "core/lame_options.h"
@@ -175,6 +176,44 @@ class CoreRules : public QObject {
     QFETCH(uint, bytes);
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(FormatKBytes(bytes)), text);
+  }
+
+  // Descriptions as a sound server gives them, and the names the device list shows: at most 31
+  // bytes, never half a character, never the same name twice.
+  void deviceNames_data() {
+    QTest::addColumn<QStringList>("descriptions");
+    QTest::addColumn<QStringList>("names");
+    const QString b31 = QString(31, 'b'), c32 = QString(32, 'c');
+    QTest::newRow("short ones stay") << QStringList{"Microphone", "Line In"} << QStringList{"Microphone", "Line In"};
+    QTest::newRow("exactly 31 bytes") << QStringList{b31} << QStringList{b31};
+    QTest::newRow("32 bytes lose the last") << QStringList{c32} << QStringList{QString(31, 'c')};
+    // "ä" is two bytes: at bytes 30 and 31 it would be split, so it goes whole.
+    QTest::newRow("a character across the limit") << QStringList{QString(30, 'x') + "äy"}
+                                                   << QStringList{QString(30, 'x')};
+    QTest::newRow("a character ending at the limit") << QStringList{QString(29, 'x') + "äy"}
+                                                     << QStringList{QString(29, 'x') + "ä"};
+    QTest::newRow("three-byte characters") << QStringList{QString(11, QChar(0x97F3))} << QStringList{QString(10, QChar(0x97F3))};
+    QTest::newRow("long description") << QStringList{"Built-in Audio Analog Stereo Microphone Input"}
+                                      << QStringList{"Built-in Audio Analog Stereo Mi"};
+    QTest::newRow("punctuation is kept") << QStringList{R"(Mic "A", left: 1)"} << QStringList{R"(Mic "A", left: 1)"};
+    QTest::newRow("duplicates are numbered") << QStringList{"USB Mic", "USB Mic", "Line", "USB Mic"}
+                                             << QStringList{"USB Mic", "USB Mic (2)", "Line", "USB Mic (3)"};
+    QTest::newRow("a long duplicate makes room for its number")
+        << QStringList{b31, b31} << QStringList{b31, QString(27, 'b') + " (2)"};
+    QTest::newRow("alike once cut") << QStringList{c32 + "1", c32 + "2"} << QStringList{QString(31, 'c'), QString(27, 'c') + " (2)"};
+    QTest::newRow("a number already taken") << QStringList{"Mic", "Mic (2)", "Mic"} << QStringList{"Mic", "Mic (2)", "Mic (3)"};
+  }
+  void deviceNames() {
+    QFETCH(QStringList, descriptions);
+    QFETCH(QStringList, names);
+    std::vector<std::string> given;
+    for (const QString& description : descriptions) given.push_back(description.toStdString());
+    QStringList made;
+    for (const std::string& name : UniqueDeviceNames(given)) {
+      QVERIFY(name.size() <= kDeviceNameBytes);
+      made << QString::fromStdString(name);
+    }
+    QCOMPARE(made, names);
   }
 
   void trailingSlash() {

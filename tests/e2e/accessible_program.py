@@ -69,6 +69,30 @@ def click(app, name):
                     str(extents.y + extents.height // 2), "click", "1"], check=True)
 
 
+def click_node(node):
+    """A real mouse click in the middle of the node, for what opens a modal window or a list (a call
+    through the accessibility bus would wait for that window to close)."""
+    x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1"],
+                   check=True)
+
+
+def choose_in_settings(app, is_combo, item):
+    """Opens Settings, picks item in the combo box for which is_combo(box) holds, and presses OK."""
+    click_node(find(app, "push button", "Settings"))
+    combo = next(node for node in wait_for("the list", lambda: [
+        node for node in descendants(app) if node.getRoleName() == "combo box" and is_combo(node)]))
+    click_node(combo)
+    click_node(find(app, "list item", item))
+    wait_for(item + " chosen", lambda: combo.name == item)
+    press(app, "OK")
+    # The choice is the window's once the dialog's loop has ended; a press before could still reach
+    # the window from inside that loop.
+    wait_for("Settings closed", lambda: not [window for window in windows(app) if window is not app and
+                                            window.getState().contains(pyatspi.STATE_SHOWING) and
+                                            window.name.startswith("Settings")])
+
+
 def hold_take(app, seconds):
     """Records for about seconds with Record and Stop, and gives the shortest and the longest the
     take can rightly be: from the end of Record's press to the start of Stop's, and from the start

@@ -14,30 +14,14 @@ import tempfile
 import time
 import wave
 
-import pyatspi
-
-from accessible_program import Program, descendants, find, labels, press, table_rows, wait_for
+from accessible_program import Program, choose_in_settings, labels, press, table_rows, wait_for
 
 DEVICE_GONE = "The sound input device is not there: it was unplugged, or no driver is installed for it."
 
 
-def click(node):
-    """A real mouse click in the middle of the node, for what opens a modal window (a call through
-    the accessibility bus would wait for that window to close)."""
-    x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1"],
-                   check=True)
-
-
 def choose_format(app, name, shown):
     """Chooses the recording format in Settings; the window then shows it as the labels in shown."""
-    click(find(app, "push button", "Settings"))
-    combo = next(node for node in wait_for("the format list", lambda: [
-        node for node in descendants(app) if node.getRoleName() == "combo box" and " kHz, " in node.name]))
-    click(combo)
-    click(find(app, "list item", name))
-    wait_for(name + " chosen", lambda: combo.name == name)
-    press(app, "OK")
+    choose_in_settings(app, lambda combo: " kHz, " in combo.name, name)
     wait_for("the format shown", lambda: all(label in labels(app) for label in shown))
 
 

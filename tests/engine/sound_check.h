@@ -91,11 +91,11 @@ inline void MakeTone(const QString& path, double seconds, int frequency) {
               QString::number(frequency), "vol", "0.5"});
 }
 
-// Plays a file into the test server's sink until stopped or done.
+// Plays a file into one of the test server's sinks until stopped or done.
 class SinkPlayer {
  public:
-  explicit SinkPlayer(const QString& file) {
-    process_.start("paplay", {"--device=orvellis_null", "--latency-msec=20", file});
+  explicit SinkPlayer(const QString& file, const QString& sink = "orvellis_null") {
+    process_.start("paplay", {"--device=" + sink, "--latency-msec=20", file});
     process_.waitForStarted();
   }
   ~SinkPlayer() { Stop(); }

@@ -10,7 +10,7 @@
 #include "core/wav_header.h"
 #include "cpu_time.h"
 #include "engine_window.h"
-#include "platform/alsa/alsa_wavein.h"
+#include "sound/sound_wavein.h"
 #include "support/capture_loss.h"
 
 namespace {
@@ -105,10 +105,10 @@ class CaptureCardFaults : public QObject {
                    .toUtf8());
     file.close();
     qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + file.fileName().toUtf8());
-    waveIn_ = std::make_unique<AlsaWaveIn>(std::vector<AlsaCaptureDevice>{
-        {"Overrunning card", "counting_overrun", "", 0},
-        {"Unplugged card", "counting_unplugged", "", 0},
-        {"Failing card", "counting_failing", "", 0}});
+    devices_.Update({{"overrun", {"Overrunning card", "counting_overrun", "", "", 0}},
+                     {"unplugged", {"Unplugged card", "counting_unplugged", "", "", 0}},
+                     {"failing", {"Failing card", "counting_failing", "", "", 0}}});
+    waveIn_ = std::make_unique<SoundWaveIn>(devices_);
     InstallWaveInDriver(waveIn_.get());
   }
   void cleanupTestCase() { InstallWaveInDriver(nullptr); }
@@ -200,7 +200,8 @@ class CaptureCardFaults : public QObject {
 
  private:
   QTemporaryDir config_;
-  std::unique_ptr<AlsaWaveIn> waveIn_;
+  CaptureDevices devices_;
+  std::unique_ptr<SoundWaveIn> waveIn_;
 };
 
 QTEST_MAIN(CaptureCardFaults)

@@ -9,8 +9,7 @@
 
 #include "core/wav_header.h"
 #include "engine_window.h"
-#include "platform/alsa/alsa_devices.h"
-#include "platform/alsa/alsa_wavein.h"
+#include "sound/sound_wavein.h"
 #include "sound_check.h"
 #include "support/capture_loss.h"
 
@@ -81,7 +80,7 @@ class CapturePulse : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    waveIn_ = std::make_unique<AlsaWaveIn>(DetectCaptureDevices());
+    waveIn_ = std::make_unique<SoundWaveIn>(devices_);
     InstallWaveInDriver(waveIn_.get());
     QVERIFY(tones_.isValid());
     MakeTone(tones_.filePath("440.wav"), 30, 440);
@@ -159,7 +158,9 @@ class CapturePulse : public QObject {
   }
 
  private:
-  std::unique_ptr<AlsaWaveIn> waveIn_;
+  // ALSA's default device, which the sound server serves.
+  CaptureDevices devices_{{{"default", {"Default capture device", "default", "", "default", 0xFFFFF}}}};
+  std::unique_ptr<SoundWaveIn> waveIn_;
   QTemporaryDir tones_;
 };
 

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "engine_window.h"
-#include "platform/alsa/alsa_mci.h"
+#include "sound/alsa_mci.h"
 #include "sound_check.h"
 
 namespace {

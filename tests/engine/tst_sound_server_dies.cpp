@@ -10,8 +10,8 @@
 #include "core/wav_header.h"
 #include "cpu_time.h"
 #include "engine_window.h"
-#include "platform/alsa/alsa_mci.h"
-#include "platform/alsa/alsa_wavein.h"
+#include "sound/alsa_mci.h"
+#include "sound/sound_wavein.h"
 #include "sound_check.h"
 #include "support/file_contents.h"
 #include "support/private_sound_server.h"
@@ -27,7 +27,10 @@ struct InstalledDrivers {
     InstallWaveInDriver(nullptr);
     InstallMciDriver(nullptr);
   }
-  AlsaWaveIn waveIn{{{"Private server", "pulse", "", 0}}};
+  // Through ALSA's pulse plugin, and a source of the server through its own client library.
+  CaptureDevices devices{{{"pulse", {"Private server", "pulse", "", "", 0}},
+                          {"monitor", {"Private server's sink", "", "private_null.monitor", "", 0}}}};
+  SoundWaveIn waveIn{devices};
   AlsaMci mci;
 };
 }  // namespace
@@ -38,11 +41,15 @@ class SoundServerDies : public QObject {
   // The server dies a second into the take: a short while later the take ends as an unplugged
   // one does, without a core spinning meanwhile; a Stop at any time answers at once.
   void takeEnds_data() {
+    QTest::addColumn<UINT>("device");
     QTest::addColumn<bool>("stopAtOnce");
-    QTest::newRow("the take ends by itself") << false;
-    QTest::newRow("Stop right after") << true;
+    QTest::newRow("ALSA, the take ends by itself") << 0u << false;
+    QTest::newRow("ALSA, Stop right after") << 0u << true;
+    QTest::newRow("named source, the take ends by itself") << 1u << false;
+    QTest::newRow("named source, Stop right after") << 1u << true;
   }
   void takeEnds() {
+    QFETCH(UINT, device);
     QFETCH(bool, stopAtOnce);
     PrivateSoundServer server;
     QVERIFY2(server.Running(), qPrintable(server.Log()));
@@ -52,7 +59,7 @@ class SoundServerDies : public QObject {
     EngineWindow window;
     TMyMediaPlayer player(window.Handle(), window);
     window.player = &player;
-    QVERIFY(StartRecording(player, 0, path, 2, 16, 44100));
+    QVERIFY(StartRecording(player, device, path, 2, 16, 44100));
     QTRY_VERIFY_WITH_TIMEOUT(player.FBytesRecorded >= 176400, 10000);
 
     const double cpuBefore = ProcessCpuSeconds();
@@ -64,6 +71,9 @@ class SoundServerDies : public QObject {
       QCOMPARE(window.reported[0],
                QString("Error|The sound input device is not there: it was unplugged, or no driver is installed for it."));
       QVERIFY(player.RecordingHalted());
+      // Over a second at least: a take on a source of the server ends at once, and the little
+      // work of its end over a few milliseconds would look like a core spinning.
+      QTest::qWait(std::max<int>(0, 1000 - static_cast<int>(clock.elapsed())));
       const double cpuShare = (ProcessCpuSeconds() - cpuBefore) / (clock.elapsed() / 1000.0);
       QVERIFY2(cpuShare < 0.3, qPrintable(QString("%1 of a core while the device failed").arg(cpuShare)));
     }

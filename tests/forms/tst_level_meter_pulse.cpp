@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "forms/form_main.h"
-#include "platform/alsa/alsa_sound_card.h"
+#include "sound/sound_card.h"
 #include "support/modal_driver.h"
 
 namespace {
@@ -22,7 +22,7 @@ class LevelMeterPulse : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    InstallAlsaSoundCard();
+    InstallSoundCard();
   }
 
   void followsTheInput() {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/format_catalogue.h"
+#include "platform/device_change.h"
 #include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 #include "support/settings_forms.h"
@@ -318,6 +319,47 @@ class SettingDialog : public QObject {
     QCOMPARE(seen[1].formatFlags, QList<uint>({0x1}));
     QCOMPARE(FormMain->FDeviceId, 2);
     QVERIFY(!card.mixer.devices[2].writes.empty());
+  }
+
+  // Devices that come and go while the dialog is open: the list shows those there now, the
+  // chosen one stays chosen wherever it moves in the list, and OK takes it.
+  void devicesComeAndGoWhileOpen() {
+    VirtualSoundCard card;
+    for (const char* name : {"A", "B"}) card.AddDevice(name, kAllFormats);
+    ModalDriver driver;
+    SettingsForms forms;
+    FormMain->FDeviceId = 1;
+    const auto change = [&card](TFormSetting&) {
+      card.AddDevice("C", kAllFormats);
+      card.mixer.devices[0].capsFail = true;  // A is gone
+      PostDeviceChange();
+      QCoreApplication::sendPostedEvents();
+    };
+    const std::vector<Shown> seen = OpenSettings({change, kOk});
+    QCOMPARE(seen[0].devices, QStringList({"A", "B"}));
+    QCOMPARE(seen[0].device, 1);
+    QCOMPARE(seen[1].devices, QStringList({"B", "C"}));
+    QCOMPARE(seen[1].device, 0);
+    QCOMPARE(FormMain->FDeviceId, 1);
+  }
+
+  // A device appears while the dialog, opened without one, is open: the main window takes it,
+  // and OK of that dialog leaves it so.
+  void deviceAppearsWhileOpenWithoutOne() {
+    VirtualSoundCard card;
+    ModalDriver driver;
+    SettingsForms forms;
+    QCOMPARE(FormMain->FDeviceId, -1);
+    const auto appear = [&card](TFormSetting&) {
+      card.AddDevice("New", kAllFormats);
+      PostDeviceChange();
+      QCoreApplication::sendPostedEvents();
+    };
+    const std::vector<Shown> seen = OpenSettings({appear, kOk});
+    QVERIFY(seen[1].devices.isEmpty());
+    QCOMPARE(FormMain->FDeviceId, 0);
+    QCOMPARE(FormMain->FFormatFlag, 0x800u);
+    QVERIFY(FormMain->TbnRecord->isEnabled());
   }
 
   // A device whose inputs cannot be read: the list stays empty, no volume is offered for it, the

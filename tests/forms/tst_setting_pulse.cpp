@@ -8,8 +8,9 @@
 #include <QtTest>
 
 #include "support/pactl.h"
+#include "engine/mixer_access.h"
 #include "engine/sound_check.h"
-#include "platform/alsa/alsa_sound_card.h"
+#include "sound/sound_card.h"
 #include "support/modal_driver.h"
 #include "support/settings_forms.h"
 
@@ -17,9 +18,9 @@ namespace {
 const QString kSource = "@DEFAULT_SOURCE@";  // what ALSA's default device records
 
 // The server's volume of the source's first channel, or -1.
-int ServerVolume() {
+int ServerVolume(const QString& source = kSource) {
   QString text;
-  if (!Pactl({"get-source-volume", kSource}, &text)) return -1;
+  if (!Pactl({"get-source-volume", source}, &text)) return -1;
   const auto match = QRegularExpression(R"(front-left: (\d+) /)").match(text);
   return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
@@ -47,7 +48,7 @@ class SettingOnServer : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    InstallAlsaSoundCard();
+    InstallSoundCard();
   }
 
   void trackBarIsTheSourceVolume() {
@@ -75,6 +76,30 @@ class SettingOnServer : public QObject {
     QCOMPARE(serverAfter, QList<int>({30001, 0}));
     // Cancel leaves the volume where the track bar put it.
     QCOMPARE(ServerVolume(), 0);
+    QVERIFY(driver.messages.empty());
+  }
+
+  // A source chosen by name: the track bar is that source's volume, and moving it moves no other.
+  void trackBarOfANamedSource() {
+    ServerModule source(NullSourceArguments("orvellis_setting_mic", "Setting Microphone"));
+    QVERIFY(source.Loaded());
+    QTRY_VERIFY(std::ranges::count(GetMixerDeviceNames(), "Setting Microphone") == 1);
+    QVERIFY(Pactl({"set-source-volume", "orvellis_setting_mic", "30000"}));
+    QVERIFY(Pactl({"set-source-volume", kSource, "40000"}));
+    ModalDriver driver;
+    SettingsForms forms;
+    QList<int> range, after;
+    OpenSettings({[&](TFormSetting& dialog) {
+                    PickItem(dialog.CmbDevice, dialog.CmbDevice->findText("Setting Microphone"));
+                    range = {dialog.TbrVolume->minimum(), dialog.TbrVolume->maximum(), dialog.TbrVolume->value()};
+                  },
+                  [&](TFormSetting& dialog) {
+                    QTest::keyClick(dialog.TbrVolume, Qt::Key_Right);
+                    after = {ServerVolume("orvellis_setting_mic"), ServerVolume()};
+                  },
+                  [](TFormSetting& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }});
+    QCOMPARE(range, QList<int>({0, 65536, 30000}));
+    QCOMPARE(after, QList<int>({30001, 40000}));
     QVERIFY(driver.messages.empty());
   }
 

@@ -7,6 +7,7 @@
 #include "forms/form_main.h"
 #include "forms/form_mp3_option.h"
 #include "forms/form_setting.h"
+#include "platform/device_change.h"
 #include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 #include "toolkit/application.h"
@@ -135,6 +136,25 @@ class Startup : public QObject {
     QVERIFY(FormMain->TbnSetting->isEnabled());
     QVERIFY(FormMain->TbnConvert->isEnabled());
     Application->DestroyForms();
+  }
+
+  // A program that started without a device (its sound server came up later) takes the first
+  // device that appears as start-up would have: device 0, its best format, Record and Play.
+  void deviceAppearsLater() {
+    VirtualSoundCard card;
+    ModalDriver driver;
+    TFormMain form;
+    form.DoCreate();
+    QCOMPARE(form.FDeviceId, -1);
+    card.AddDevice("Later", 0x400 | 0x8000);
+    PostDeviceChange();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(form.FDeviceId, 0);
+    QCOMPARE(form.FFormatFlag, 0x800u);
+    QCOMPARE(FormatLabels(form), (QStringList{"Stereo", "16-bit", "44100Hz"}));
+    QVERIFY(form.TbnRecord->isEnabled() && form.TbnPlay->isEnabled());
+    QVERIFY(!form.TbnPause->isEnabled() && !form.TbnStop->isEnabled());
+    QCOMPARE(driver.messages.size(), size_t(1));  // the notice at start-up only
   }
 };
 

@@ -7,8 +7,8 @@
 
 #include "support/pactl.h"
 
-PrivateSoundServer::PrivateSoundServer() {
-  const QString socket = folder_.filePath("native");
+PrivateSoundServer::PrivateSoundServer(const QString& chosenSocket) {
+  const QString socket = chosenSocket.isEmpty() ? folder_.filePath("native") : chosenSocket;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("PULSE_RUNTIME_PATH", folder_.filePath("runtime"));
   environment.insert("PULSE_STATE_PATH", folder_.filePath("state"));

@@ -10,7 +10,8 @@
 // "default" devices, pactl and the like started from here) goes to it.
 class PrivateSoundServer {
  public:
-  PrivateSoundServer();
+  // Its socket is `socket` when one is given, else one in a folder of its own.
+  explicit PrivateSoundServer(const QString& socket = {});
   ~PrivateSoundServer();
   PrivateSoundServer(const PrivateSoundServer&) = delete;
   PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;

@@ -7,7 +7,7 @@
 
 #include "support/pactl.h"
 #include "engine/mixer_access.h"
-#include "platform/alsa/alsa_sound_card.h"
+#include "sound/sound_card.h"
 
 namespace {
 const QString kSource = "@DEFAULT_SOURCE@";  // what ALSA's default device records
@@ -33,7 +33,7 @@ class AlsaMixerService : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    InstallAlsaSoundCard();
+    InstallSoundCard();
     QVERIFY(!GetMixerDeviceNames().empty());
     QCOMPARE(GetMixerDeviceNames().front(), std::string("Default capture device"));
   }

@@ -1,4 +1,4 @@
-#include "platform/alsa/alsa_playback.h"
+#include "sound/alsa_playback.h"
 
 #include <algorithm>
 #include <chrono>

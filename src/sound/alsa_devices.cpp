@@ -1,4 +1,4 @@
-#include "platform/alsa/alsa_devices.h"
+#include "sound/alsa_devices.h"
 
 #include <alsa/asoundlib.h>
 
@@ -28,17 +28,12 @@ DWORD ProbeFormats(snd_pcm_t* pcm) {
   return formats;
 }
 
-bool ProbeDevice(AlsaCaptureDevice& device) {
+bool ProbeDevice(CaptureDevice& device) {
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, device.pcm.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0) return false;
   device.formats = ProbeFormats(pcm);
   snd_pcm_close(pcm);
   return true;
-}
-
-std::string Shorten(std::string name) {
-  if (name.size() > 31) name.resize(31);
-  return name;
 }
 
 int FirstCaptureDevice(snd_ctl_t* control) {
@@ -56,11 +51,11 @@ int FirstCaptureDevice(snd_ctl_t* control) {
 
 }  // namespace
 
-std::vector<AlsaCaptureDevice> DetectCaptureDevices() {
-  std::vector<AlsaCaptureDevice> devices;
+std::vector<ListedDevice> DetectCaptureDevices() {
+  std::vector<ListedDevice> devices;
 
-  AlsaCaptureDevice preferred{"Default capture device", "default", "default", 0};
-  if (ProbeDevice(preferred)) devices.push_back(preferred);
+  CaptureDevice preferred{"Default capture device", "default", "", "default", 0};
+  if (ProbeDevice(preferred)) devices.push_back({"default", preferred});
 
   int card = -1;
   while (snd_card_next(&card) == 0 && card >= 0) {
@@ -76,9 +71,9 @@ std::vector<AlsaCaptureDevice> DetectCaptureDevices() {
       name = cardName;
       free(cardName);
     }
-    AlsaCaptureDevice entry{Shorten(name), control + "," + std::to_string(device), control, 0};
+    CaptureDevice entry{name, control + "," + std::to_string(device), "", control, 0};
     ProbeDevice(entry);  // a card busy elsewhere is still listed, with no formats known
-    devices.push_back(entry);
+    devices.push_back({"alsa:" + entry.pcm, entry});
   }
   return devices;
 }

@@ -1,4 +1,4 @@
-#include "platform/alsa/alsa_capture_stream.h"
+#include "sound/alsa_capture_stream.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "sound/capture_patience.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -18,14 +20,7 @@ constexpr unsigned kBufferMicroseconds = 500000;
 constexpr unsigned kPeriodMicroseconds = 20000;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
 constexpr auto kPollPause = std::chrono::milliseconds(5);  // between looks while a stop waits
-// Long enough for a card to come back from a suspend, short enough for its user to be told soon
-// that a recording has stopped. Also how long one call into ALSA may take before the device
-// counts as gone.
-constexpr auto kGiveUpAfter = std::chrono::seconds(2);
 constexpr auto kWatchInterval = std::chrono::milliseconds(250);
-// The longest a pause or a stop waits for sound sampled before it that is still on its way: more
-// than the blocks a sound server hands over, less than a user notices.
-constexpr auto kLongestInFlightWait = std::chrono::milliseconds(300);
 // How long Stop waits for the reader to have read that sound and stopped the PCM, and how long
 // the stream's end waits for it to have closed the PCM, before the reader is left behind.
 constexpr auto kStopPatience = kLongestInFlightWait + std::chrono::milliseconds(500);

@@ -1,6 +1,6 @@
-#include "platform/alsa/alsa_mci.h"
+#include "sound/alsa_mci.h"
 
-#include "platform/alsa/alsa_playback.h"
+#include "sound/alsa_playback.h"
 
 MCIERROR AlsaMci::OpenMedia(const std::string& path, std::unique_ptr<MciMedia>& media) {
   return AlsaPlayback::Open(path, media);

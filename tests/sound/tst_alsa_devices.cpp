@@ -1,17 +1,17 @@
 // ctest-labels: pulse
-// Device detection on ALSA against the test sound server.
+// The device list while the test sound server answers: device 0 is ALSA's default, in every format.
 #include <QtTest>
 
 #include "forms/form_main.h"
-#include "platform/alsa/alsa_sound_card.h"
 #include "platform/mixer.h"
 #include "platform/wavein.h"
+#include "sound/sound_card.h"
 
 class AlsaDevices : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    InstallAlsaSoundCard();
+    InstallSoundCard();
   }
 
   void defaultDeviceComesFirst() {

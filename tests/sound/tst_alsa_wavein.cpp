@@ -6,8 +6,7 @@
 #include <thread>
 
 #include "engine/sound_check.h"
-#include "platform/alsa/alsa_devices.h"
-#include "platform/alsa/alsa_wavein.h"
+#include "sound/sound_wavein.h"
 #include "support/capture_loss.h"
 #include "toolkit/form.h"
 
@@ -36,7 +35,7 @@ WAVEFORMATEX Format(WORD channels, WORD bits, DWORD rate) {
   return {WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
 }
 
-DWORD PositionMs(AlsaWaveIn& waveIn, HWAVEIN handle) {
+DWORD PositionMs(SoundWaveIn& waveIn, HWAVEIN handle) {
   MMTIME time{};
   time.wType = TIME_MS;
   waveIn.GetPosition(handle, &time, sizeof time);
@@ -48,7 +47,7 @@ class AlsaWaveInTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    waveIn_ = std::make_unique<AlsaWaveIn>(DetectCaptureDevices());
+    waveIn_ = std::make_unique<SoundWaveIn>(devices_);
     QVERIFY(waveIn_->GetNumDevs() >= 1);
   }
 
@@ -150,7 +149,9 @@ class AlsaWaveInTest : public QObject {
   }
 
  private:
-  std::unique_ptr<AlsaWaveIn> waveIn_;
+  // ALSA's default device, which the sound server serves.
+  CaptureDevices devices_{{{"default", {"Default capture device", "default", "", "default", 0xFFFFF}}}};
+  std::unique_ptr<SoundWaveIn> waveIn_;
 };
 
 QTEST_MAIN(AlsaWaveInTest)

@@ -1,0 +1,159 @@
+#include "sound/pulse_capture_stream.h"
+
+#include "sound/capture_patience.h"
+
+namespace {
+// The server hands sound over in fragments this long, so a stop finds little still on its way.
+constexpr pa_usec_t kFragmentMicroseconds = 20000;
+
+pa_sample_spec SampleSpec(const WAVEFORMATEX& format) {
+  return {format.wBitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE, format.nSamplesPerSec,
+          static_cast<uint8_t>(format.nChannels)};
+}
+
+template <class Self>
+Self* Of(void* userdata) {
+  return static_cast<Self*>(userdata);
+}
+}  // namespace
+
+MMRESULT PulseCaptureStream::Open(const std::string& source, const WAVEFORMATEX& format, CaptureQueue& queue,
+                                  std::unique_ptr<CaptureStream>& stream) {
+  std::unique_ptr<PulseCaptureStream> opened(new PulseCaptureStream(format, queue));
+  const MMRESULT result = opened->Connect(source);
+  if (result == MMSYSERR_NOERROR) stream = std::move(opened);
+  return result;
+}
+
+PulseCaptureStream::PulseCaptureStream(const WAVEFORMATEX& format, CaptureQueue& queue)
+    : spec_(SampleSpec(format)), queue_(queue) {}
+
+PulseCaptureStream::~PulseCaptureStream() {
+  PulseClient::Lock lock(client_);
+  if (!stream_) return;
+  pa_stream_set_state_callback(stream_, nullptr, nullptr);
+  pa_stream_set_read_callback(stream_, nullptr, nullptr);
+  pa_stream_disconnect(stream_);
+  pa_stream_unref(stream_);
+}
+
+MMRESULT PulseCaptureStream::Connect(const std::string& source) {
+  // A server that does not answer in time counts as not there.
+  client_.WaitFor([this] { return !PA_CONTEXT_IS_GOOD(client_.State()) || client_.State() == PA_CONTEXT_READY; },
+                  kGiveUpAfter);
+  {
+    PulseClient::Lock lock(client_);
+    if (client_.State() != PA_CONTEXT_READY) return MMSYSERR_NODRIVER;
+    stream_ = pa_stream_new(client_.Context(), "Recording", &spec_, nullptr);
+    if (!stream_) return MMSYSERR_NOMEM;
+    pa_stream_set_state_callback(stream_, [](pa_stream*, void* self) { Of<PulseCaptureStream>(self)->StateChanged(); }, this);
+    pa_stream_set_read_callback(stream_, [](pa_stream*, size_t, void* self) { Of<PulseCaptureStream>(self)->Readable(); },
+                                this);
+    pa_buffer_attr buffer;
+    buffer.maxlength = buffer.tlength = buffer.prebuf = buffer.minreq = static_cast<uint32_t>(-1);
+    buffer.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentMicroseconds, &spec_));
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_record(stream_, source.c_str(), &buffer, flags) < 0) return MMSYSERR_ERROR;
+  }
+  client_.WaitFor([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, kGiveUpAfter);
+  PulseClient::Lock lock(client_);
+  switch (pa_stream_get_state(stream_)) {
+    case PA_STREAM_READY: ready_ = true; return MMSYSERR_NOERROR;
+    case PA_STREAM_CREATING: return MMSYSERR_NODRIVER;  // the server did not answer
+    default: return pa_context_errno(client_.Context()) == PA_ERR_NOENTITY ? MMSYSERR_NODRIVER : MMSYSERR_ERROR;
+  }
+}
+
+MMRESULT PulseCaptureStream::Start() {
+  {
+    PulseClient::Lock lock(client_);
+    if (gone_) return MMSYSERR_NODRIVER;
+    if (delivering_) return MMSYSERR_NOERROR;
+    started_ = false;
+    // The server answers before it sends the first sound after the cork, so from the answer on
+    // all that comes is new.
+    pa_operation* uncork = pa_stream_cork(
+        stream_, 0,
+        [](pa_stream*, int success, void* userdata) {
+          auto* self = Of<PulseCaptureStream>(userdata);
+          self->started_ = true;
+          self->delivering_ = success && !self->gone_;
+          self->client_.Wake();
+        },
+        this);
+    if (!uncork) return MMSYSERR_ERROR;
+    pa_operation_unref(uncork);
+  }
+  const bool answered = client_.WaitFor([this] { return started_ || gone_; }, kGiveUpAfter);
+  PulseClient::Lock lock(client_);
+  if (!answered) Gone();  // a server that does not answer is as good as gone
+  if (gone_) return MMSYSERR_NODRIVER;
+  return delivering_ ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+}
+
+// What was sampled before the stop may still be on its way: the stream's latency says how much
+// stands between what was read and the sound sampled now. That much more is waited for and
+// read, and nothing sampled later.
+void PulseCaptureStream::Stop() {
+  const auto deadline = std::chrono::steady_clock::now() + kLongestInFlightWait;
+  const auto left = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  };
+  {
+    PulseClient::Lock lock(client_);
+    if (!delivering_) return;
+    timingRead_ = false;
+    pa_operation* timing = pa_stream_update_timing_info(
+        stream_,
+        [](pa_stream*, int, void* userdata) {
+          auto* self = Of<PulseCaptureStream>(userdata);
+          self->timingRead_ = true;
+          self->client_.Wake();
+        },
+        this);
+    if (timing) pa_operation_unref(timing);
+  }
+  client_.WaitFor([this] { return timingRead_ || gone_; }, left());
+  uint64_t sampledBeforeStop = 0;
+  {
+    PulseClient::Lock lock(client_);
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (timingRead_ && pa_stream_get_latency(stream_, &latency, &negative) == 0 && !negative)
+      sampledBeforeStop = readBytes_ + pa_usec_to_bytes(latency, &spec_);
+  }
+  client_.WaitFor([&] { return readBytes_ >= sampledBeforeStop || gone_; }, left());
+  PulseClient::Lock lock(client_);
+  delivering_ = false;
+  if (!gone_) pa_operation_unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+}
+
+void PulseCaptureStream::Readable() {
+  const void* data = nullptr;
+  size_t bytes = 0;
+  while (pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
+    if (delivering_) {
+      if (data)
+        queue_.Deliver(static_cast<const uint8_t*>(data), bytes);
+      else
+        queue_.CountLost(bytes);  // a gap the server left in the stream
+    }
+    readBytes_ += bytes;
+    pa_stream_drop(stream_);
+  }
+  client_.Wake();
+}
+
+void PulseCaptureStream::StateChanged() {
+  const pa_stream_state_t state = pa_stream_get_state(stream_);
+  if (ready_ && (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)) Gone();
+  client_.Wake();
+}
+
+// Its source removed, or the server gone: what was captured stays, and nothing more comes.
+void PulseCaptureStream::Gone() {
+  if (gone_) return;
+  gone_ = true;
+  delivering_ = false;
+  queue_.DeviceGone();
+}

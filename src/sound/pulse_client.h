@@ -1,0 +1,60 @@
+#pragma once
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+// One connection to the desktop's sound server through its client library, served by a thread
+// of its own (libpulse's threaded main loop). It never starts a server, and it honours
+// PULSE_SERVER as every client of the server does.
+//
+// Every call into libpulse for this connection is made with a Lock held; the callbacks run on
+// the loop's thread with it held. Waits are bounded: a server that never answers only makes them
+// time out.
+class PulseClient {
+ public:
+  // Called on the loop's thread, lock held, at every change of the connection's state.
+  using StateChanged = std::function<void(pa_context_state_t)>;
+  // Starts connecting at once.
+  explicit PulseClient(StateChanged changed = {});
+  ~PulseClient();
+  PulseClient(const PulseClient&) = delete;
+  PulseClient& operator=(const PulseClient&) = delete;
+
+  class Lock {
+   public:
+    explicit Lock(const PulseClient& client) : loop_(client.loop_) { pa_threaded_mainloop_lock(loop_); }
+    ~Lock() { pa_threaded_mainloop_unlock(loop_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+   private:
+    pa_threaded_mainloop* loop_;
+  };
+
+  // With the lock held.
+  pa_context* Context() const { return context_; }
+  pa_context_state_t State() const { return pa_context_get_state(context_); }
+  // Drops the connection and tries again, now; for a connection that failed or ended.
+  void Reconnect();
+  // Calls run on the loop's thread, lock held, after delay.
+  void After(std::chrono::milliseconds delay, std::function<void()> run);
+
+  // Without the lock: waits until done, which is asked with the lock held, or until patience has
+  // run out; whether done. A callback that may have made it true calls Wake.
+  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds patience) const;
+  void Wake() const;
+
+ private:
+  void Connect();
+
+  pa_threaded_mainloop* loop_;
+  pa_context* context_ = nullptr;
+  StateChanged changed_;
+  mutable std::mutex wakeMutex_;
+  mutable std::condition_variable woken_;
+  mutable uint64_t wakes_ = 0;
+};

@@ -1,0 +1,344 @@
+// ctest-labels: pulse threads
+// The desktop's inputs as the test sound server has them, through the product's own backend:
+// every device records its own sound; sources plugged in and pulled out while the program runs;
+// a chosen source pulled out in the middle of a take; the default input changed in the middle
+// of one; the names the list shows. The server gets a second output (another rate, another
+// tone) and a microphone that hears it, besides the output the other tests play into.
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "core/device_names.h"
+#include "core/wav_header.h"
+#include "engine/engine_window.h"
+#include "engine/mixer_access.h"
+#include "engine/sound_check.h"
+#include "platform/device_change.h"
+#include "sound/sound_card.h"
+#include "support/file_contents.h"
+#include "support/pactl.h"
+
+namespace {
+constexpr int kToneA = 440;   // into orvellis_null, the default output
+constexpr int kToneB = 1000;  // into the second output
+constexpr int kToneC = 1500;  // into an output that is taken away
+const QString kDeviceGone = "Error|The sound input device is not there: it was unplugged, or no driver is installed for it.";
+
+// The index of the device listed under name, or -1.
+int DeviceNamed(const QString& name) {
+  for (UINT id = 0; id < waveInGetNumDevs(); ++id) {
+    WAVEINCAPSA caps{};
+    if (waveInGetDevCapsA(id, &caps, sizeof caps) == MMSYSERR_NOERROR && QString::fromUtf8(caps.szPname) == name)
+      return static_cast<int>(id);
+  }
+  return -1;
+}
+
+// Every index with the name listed there now, or "" for a device that is gone.
+QStringList ListedNames() {
+  QStringList names;
+  for (UINT id = 0; id < waveInGetNumDevs(); ++id) {
+    WAVEINCAPSA caps{};
+    names << (waveInGetDevCapsA(id, &caps, sizeof caps) == MMSYSERR_NOERROR ? QString::fromUtf8(caps.szPname) : "");
+  }
+  return names;
+}
+
+// The description the server gives one of its outputs.
+QString SinkDescription(const QString& sink) {
+  QString text;
+  Pactl({"list", "sinks"}, &text);
+  const qsizetype at = text.indexOf("Name: " + sink + "\n");
+  const auto match = QRegularExpression("Description: ([^\n]*)").match(text, at);
+  return at >= 0 && match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The list's name for an output's monitor.
+QString MonitorName(const QString& sink) {
+  return QString::fromStdString(ShortDeviceName(("Sound of " + SinkDescription(sink)).toStdString()));
+}
+
+QString DefaultSource() {
+  QString name;
+  Pactl({"get-default-source"}, &name);
+  return name.trimmed();
+}
+
+// The server's volume of a source's first channel, or -1.
+int SourceVolume(const QString& source) {
+  QString text;
+  if (!Pactl({"get-source-volume", source}, &text)) return -1;
+  const auto match = QRegularExpression(R"(front-left: (\d+) /)").match(text);
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+bool SourceMuted(const QString& source) {
+  QString text;
+  return Pactl({"get-source-mute", source}, &text) && text.contains("yes");
+}
+
+// A take on one device in CD format, as the main window records one.
+struct Take {
+  explicit Take(int device) {
+    window.player = &player;
+    started = device >= 0 && StartRecording(player, static_cast<UINT>(device), path.toStdString(), 2, 16, 44100);
+  }
+  void Stop() {
+    player.StopRecord();
+    QCoreApplication::sendPostedEvents();  // the buffers the stop handed back
+  }
+  std::vector<double> Samples() const { return FirstChannel(FileContents(path).mid(kWaveHeaderSize), 2, 16); }
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("take.wav");
+  EngineWindow window;
+  TMyMediaPlayer player{window.Handle(), window};
+  bool started = false;
+};
+
+std::vector<double> Part(const std::vector<double>& samples, double from, double to) {
+  return {samples.begin() + static_cast<qsizetype>(samples.size() * from),
+          samples.begin() + static_cast<qsizetype>(samples.size() * to)};
+}
+
+// Counts the device changes posted to a window, as the main window hears of them.
+class DeviceWatcher : public TForm {
+ public:
+  DeviceWatcher() { RegisterDeviceNotification(Handle()); }
+  ~DeviceWatcher() override { UnregisterDeviceNotification(Handle()); }
+  int changes = 0;
+
+ protected:
+  void Dispatch(TMessage& message) override {
+    if (message.Msg == WM_DEVICECHANGE) ++changes;
+  }
+};
+}  // namespace
+
+class InputsOnServer : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    // ALSA's default device follows the server's default input, as on a desktop.
+    qunsetenv("PULSE_SOURCE");
+    defaultSource_ = DefaultSource();
+    // Whatever earlier tests did to the server, full volume and nothing muted.
+    for (const QStringList& command : {QStringList{"set-sink-volume", "orvellis_null", "100%"},
+                                       QStringList{"set-sink-mute", "orvellis_null", "0"},
+                                       QStringList{"set-source-volume", defaultSource_, "100%"},
+                                       QStringList{"set-source-mute", defaultSource_, "0"}})
+      QVERIFY(Pactl(command));
+    second_ = std::make_unique<ServerModule>(NullSinkArguments("orvellis_second", "Second Output", 48000));
+    QVERIFY(second_->Loaded());
+    microphone_ = std::make_unique<ServerModule>(
+        QStringList{"module-remap-source", "master=orvellis_second.monitor", "source_name=orvellis_test_mic",
+                    "source_properties='device.description=\"Test Microphone\"'"});
+    QVERIFY(microphone_->Loaded());
+    InstallSoundCard();
+    QVERIFY(tones_.isValid());
+    for (int tone : {kToneA, kToneB, kToneC}) MakeTone(tones_.filePath(QString("%1.wav").arg(tone)), 120, tone);
+    PlayTones();
+    QTRY_VERIFY(DeviceNamed("Test Microphone") >= 0 && DeviceNamed("Sound of Second Output") >= 0);
+  }
+  void cleanupTestCase() {
+    toneA_.reset();
+    toneB_.reset();
+    Pactl({"set-default-sink", "orvellis_null"});
+    Pactl({"set-default-source", defaultSource_});
+  }
+
+  // What each device records: the default input the default source's sound, a microphone what
+  // it hears, an output's monitor what plays there, and "what the computer plays" the output
+  // that is the default when the take starts.
+  void deviceRecordsItsOwnSound_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("defaultSink");
+    QTest::addColumn<int>("tone");
+    QTest::newRow("default input") << "Default capture device" << "orvellis_null" << kToneA;
+    QTest::newRow("microphone") << "Test Microphone" << "orvellis_null" << kToneB;
+    QTest::newRow("second output") << "Sound of Second Output" << "orvellis_null" << kToneB;
+    QTest::newRow("first output") << MonitorName("orvellis_null") << "orvellis_null" << kToneA;
+    QTest::newRow("what plays, first output the default") << "What the computer plays" << "orvellis_null" << kToneA;
+    QTest::newRow("what plays, second output the default") << "What the computer plays" << "orvellis_second" << kToneB;
+  }
+  void deviceRecordsItsOwnSound() {
+    QFETCH(QString, device);
+    QFETCH(QString, defaultSink);
+    QFETCH(int, tone);
+    SetDefaultSink(defaultSink);
+    Take take(DeviceNamed(device));
+    QVERIFY2(take.started, qPrintable(ListedNames().join('|')));
+    QTRY_VERIFY_WITH_TIMEOUT(take.player.FBytesRecorded > 0, 5000);  // an output that started anew renders late
+    QTest::qWait(1500);
+    take.Stop();
+    SetDefaultSink("orvellis_null");
+    QVERIFY(take.window.reported.empty());
+    const std::vector<double> samples = take.Samples();
+    QVERIFY2(samples.size() > 44100, qPrintable(QString::number(samples.size())));
+    const double heard = DominantFrequency(samples, 44100);
+    QVERIFY2(std::abs(heard - tone) < tone * 0.02, qPrintable(QString::number(heard)));
+  }
+
+  // A source plugged in while the program runs is listed, and the windows hear of it; pulled
+  // out, it leaves a hole while every other device keeps its index; back under its name, it
+  // gets its old index again.
+  void pluggedInAndPulledOut() {
+    const QStringList before = ListedNames();
+    DeviceWatcher watcher;
+    auto plugged = std::make_unique<ServerModule>(NullSourceArguments("orvellis_plugged", "Plugged Microphone"));
+    QVERIFY(plugged->Loaded());
+    QTRY_VERIFY(DeviceNamed("Plugged Microphone") >= 0);
+    QTRY_VERIFY(watcher.changes > 0);
+    const int index = DeviceNamed("Plugged Microphone");
+    QCOMPARE(ListedNames().mid(0, before.size()), before);
+
+    plugged->Unload();
+    QTRY_COMPARE(ListedNames().value(index), QString());
+    WAVEINCAPSA caps{};
+    QCOMPARE(waveInGetDevCapsA(static_cast<UINT>(index), &caps, sizeof caps), MMSYSERR_NODRIVER);
+    MIXERCAPSA mixer{};
+    QVERIFY(mixerGetDevCapsA(static_cast<UINT>(index), &mixer, sizeof mixer) != MMSYSERR_NOERROR);
+    QCOMPARE(ListedNames().mid(0, before.size()), before);
+    Take tooLate(index);
+    QVERIFY(!tooLate.started);
+    QCOMPARE(tooLate.window.reported, QStringList{kDeviceGone});
+
+    plugged = std::make_unique<ServerModule>(NullSourceArguments("orvellis_plugged", "Plugged Microphone"));
+    QTRY_COMPARE(DeviceNamed("Plugged Microphone"), index);
+  }
+
+  // The chosen output goes in the middle of a take, while the default output plays on: the take
+  // ends as an unplugged card's does, with all it recorded of the output that went and nothing
+  // of any other.
+  void sourcePulledOutMidTake() {
+    ServerModule going(NullSinkArguments("orvellis_going", "Going Output", 44100));
+    QVERIFY(going.Loaded());
+    SinkPlayer toneC(tones_.filePath("1500.wav"), "orvellis_going");
+    QTRY_VERIFY(DeviceNamed("Sound of Going Output") >= 0);
+    Take take(DeviceNamed("Sound of Going Output"));
+    QVERIFY(take.started);
+    QTRY_VERIFY_WITH_TIMEOUT(take.player.FBytesRecorded > 0, 5000);  // a new output renders late
+    QTest::qWait(1000);
+    going.Unload();
+    QTRY_VERIFY_WITH_TIMEOUT(take.player.RecordingHalted(), 5000);
+    QCOMPARE(take.window.reported, QStringList{kDeviceGone});
+    QTest::qWait(500);  // anything of another source would come now
+    take.Stop();
+    QCOMPARE(take.window.reported.size(), 1);
+    const std::vector<double> samples = take.Samples();
+    const double seconds = samples.size() / 44100.0;
+    QVERIFY2(seconds > 0.9, qPrintable(QString::number(seconds)));
+    QVERIFY(std::abs(DominantFrequency(samples, 44100) - kToneC) < kToneC * 0.02);
+    // 3 ms of another tone would show.
+    for (int other : {kToneA, kToneB})
+      QVERIFY2(WindowedPowerAt(samples, 44100, other) < WindowedPowerAt(samples, 44100, kToneC) * 1e-4,
+               qPrintable(QString("%1 Hz heard").arg(other)));
+  }
+
+  // The desktop's default input changes in the middle of two takes: the one on the default input
+  // follows it, the one on a source chosen by name stays there.
+  void defaultChangeMovesOnlyTheDefaultInput() {
+    Take onDefault(0);
+    Take onNamed(DeviceNamed(MonitorName("orvellis_null")));
+    QVERIFY(onDefault.started && onNamed.started);
+    QTest::qWait(1500);
+    QVERIFY(Pactl({"set-default-source", "orvellis_second.monitor"}));
+    QTest::qWait(1500);
+    onDefault.Stop();
+    onNamed.Stop();
+    QVERIFY(Pactl({"set-default-source", defaultSource_}));
+    const std::vector<double> followed = onDefault.Samples();
+    QVERIFY(std::abs(DominantFrequency(Part(followed, 0.05, 0.4), 44100) - kToneA) < kToneA * 0.02);
+    QVERIFY(std::abs(DominantFrequency(Part(followed, 0.7, 1.0), 44100) - kToneB) < kToneB * 0.02);
+    const std::vector<double> stayed = onNamed.Samples();
+    QVERIFY(std::abs(DominantFrequency(stayed, 44100) - kToneA) < kToneA * 0.02);
+    QVERIFY(WindowedPowerAt(stayed, 44100, kToneB) < WindowedPowerAt(stayed, 44100, kToneA) * 1e-4);
+  }
+
+  // The names the list shows for what the server describes.
+  void namesAsListed_data() {
+    QTest::addColumn<QStringList>("descriptions");
+    QTest::addColumn<QStringList>("names");
+    const QString b31 = QString(31, 'b');
+    QTest::newRow("exactly 31 bytes") << QStringList{b31} << QStringList{b31};
+    QTest::newRow("32 bytes") << QStringList{QString(32, 'c')} << QStringList{QString(31, 'c')};
+    QTest::newRow("not split in a character") << QStringList{QString(30, 'd') + "äy"} << QStringList{QString(30, 'd')};
+    QTest::newRow("long and not ASCII") << QStringList{"Mikrofon für die Küche am Fenster"}
+                                        << QStringList{"Mikrofon für die Küche am Fen"};
+    QTest::newRow("commas and colons") << QStringList{"Mic A, left: 1"} << QStringList{"Mic A, left: 1"};
+    QTest::newRow("twins") << QStringList{"Twin Mic", "Twin Mic"} << QStringList{"Twin Mic", "Twin Mic (2)"};
+  }
+  void namesAsListed() {
+    QFETCH(QStringList, descriptions);
+    QFETCH(QStringList, names);
+    std::vector<std::unique_ptr<ServerModule>> sources;
+    for (const QString& description : descriptions) {
+      sources.push_back(std::make_unique<ServerModule>(
+          NullSourceArguments(QString("orvellis_named_%1").arg(sources.size()), description)));
+      QVERIFY(sources.back()->Loaded());
+    }
+    QTRY_VERIFY(std::all_of(names.begin(), names.end(), [](const QString& name) { return DeviceNamed(name) >= 0; }));
+  }
+
+  // A named source's recording volume and switch are that source's on the server, and no
+  // other's; also for a name with a colon, a comma and a blank (Bluetooth devices' names have
+  // colons), which PipeWire allows.
+  void mixerOfANamedSource_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << "orvellis_plain";
+    QTest::newRow("colon, comma and blank") << "orvellis:odd,1 x";
+  }
+  void mixerOfANamedSource() {
+    QFETCH(QString, name);
+    if (name.contains(':') && !OnPipeWire()) QSKIP("PulseAudio takes no such names for its sources");
+    ServerModule source(NullSourceArguments(name, "Named Microphone"));
+    QVERIFY(source.Loaded());
+    QTRY_VERIFY(DeviceNamed("Named Microphone") >= 0);
+    const int id = DeviceNamed("Named Microphone");
+    QVERIFY(Pactl({"set-source-volume", name, "30000"}));
+    QVERIFY(Pactl({"set-source-volume", defaultSource_, "40000"}));
+    std::vector<std::string> inputs;
+    QVERIFY(GetMixerSourceNames(id, inputs));
+    QCOMPARE(inputs, std::vector<std::string>{"Capture"});
+    int minimum = -1, maximum = -1, value = -1;
+    QVERIFY(GetSourceVolume(id, 0, minimum, maximum, value));
+    QCOMPARE(QList<int>({minimum, maximum, value}), QList<int>({0, 65536, 30000}));
+    QVERIFY(SetSourceVolume(id, 0, 12345));
+    QCOMPARE(SourceVolume(name), 12345);
+    QCOMPARE(SourceVolume(defaultSource_), 40000);
+    // The switch is the source's mute.
+    QVERIFY(SetMixerSource(id, 1));
+    QVERIFY(SourceMuted(name));
+    QVERIFY(!SourceMuted(defaultSource_));
+    QVERIFY(SetMixerSource(id, 0));
+    QVERIFY(!SourceMuted(name));
+  }
+
+ private:
+  // Tone A into the first output, B into the second.
+  void PlayTones() {
+    toneA_ = std::make_unique<SinkPlayer>(tones_.filePath("440.wav"));
+    toneB_ = std::make_unique<SinkPlayer>(tones_.filePath("1000.wav"), "orvellis_second");
+  }
+  // A new default output, once the list has heard of it (it changes what "what the computer
+  // plays" records). The server moves what plays on the old default to the new one, so the tones
+  // start again where they belong.
+  void SetDefaultSink(const QString& sink) {
+    QString before;
+    Pactl({"get-default-sink"}, &before);
+    if (before.trimmed() == sink) return;
+    DeviceWatcher watcher;
+    QVERIFY(Pactl({"set-default-sink", sink}));
+    PlayTones();
+    QTRY_VERIFY(watcher.changes > 0);
+    QTest::qWait(300);
+  }
+
+  QString defaultSource_;
+  QTemporaryDir tones_;
+  std::unique_ptr<ServerModule> second_, microphone_;
+  std::unique_ptr<SinkPlayer> toneA_, toneB_;
+};
+
+QTEST_MAIN(InputsOnServer)
+#include "tst_desktop_inputs.moc"

@@ -1,0 +1,121 @@
+// ctest-labels: threads
+// The program starts while no sound server answers (a login that starts it first), on a machine
+// without a sound card: a server that accepts the connection but never answers holds up the start
+// only briefly, after which the window says once that there is no sound card. Then that one goes
+// and a real server starts: its devices are listed without a restart, the window takes device 0
+// as start-up would have, and a take on it records the server's sound (ALSA reads its
+// configuration afresh, so that its default device now goes through the server).
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "core/wav_header.h"
+#include "engine/sound_check.h"
+#include "forms/form_main.h"
+#include "platform/mixer.h"
+#include "sound/sound_card.h"
+#include "support/file_contents.h"
+#include "support/modal_driver.h"
+#include "support/private_sound_server.h"
+
+namespace {
+// A socket where a server should be, whose connections the kernel takes and nobody ever answers:
+// a server that hangs.
+class SilentServer {
+ public:
+  bool Listen(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = path.toUtf8();
+    if (name.size() >= qsizetype(sizeof address.sun_path)) return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    return fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 8) == 0;
+  }
+  // Closing it drops the connections still waiting, and removes the socket.
+  void Close(const QString& path) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    unlink(path.toUtf8().constData());
+  }
+  ~SilentServer() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+};
+}  // namespace
+
+class SoundServerLater : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QFile cards("/proc/asound/cards");
+    if (cards.open(QIODevice::ReadOnly) && !cards.readAll().contains("no soundcards"))
+      QSKIP("this machine has a sound card of its own");
+    QVERIFY(folder_.isValid());
+    socket_ = folder_.filePath("native");
+    qputenv("PULSE_SERVER", "unix:" + socket_.toUtf8());
+    QVERIFY(neverAnswers_.Listen(socket_));
+  }
+
+  void startWithAServerThatNeverAnswers() {
+    QElapsedTimer clock;
+    clock.start();
+    InstallSoundCard();
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString("the start waited %1 ms").arg(clock.elapsed())));
+    QCOMPARE(mixerGetNumDevs(), 0u);
+    ModalDriver driver;
+    form_ = std::make_unique<TFormMain>();
+    form_->DoCreate();
+    QCOMPARE(driver.messages.size(), size_t(1));
+    QCOMPARE(driver.messages[0].caption, QString("Orvellis"));
+    QCOMPARE(form_->FDeviceId, -1);
+    QVERIFY(!form_->TbnRecord->isEnabled());
+    QVERIFY(!form_->TbnPlay->isEnabled());
+  }
+
+  void serverThatComesLaterIsFound() {
+    neverAnswers_.Close(socket_);
+    PrivateSoundServer server(socket_);
+    QVERIFY2(server.Running(), qPrintable(server.Log()));
+    QTRY_COMPARE_WITH_TIMEOUT(form_->FDeviceId, 0, 10000);
+    QVERIFY(form_->TbnRecord->isEnabled());
+    QVERIFY(form_->TbnPlay->isEnabled());
+    QCOMPARE(QStringList({form_->LblChannels->text(), form_->LblSampleBit->text(), form_->LblSampleRate->text()}),
+             QStringList({"Stereo", "16-bit", "44100Hz"}));
+
+    QTemporaryDir recordings;
+    MakeTone(recordings.filePath("tone.wav"), 10, 440);
+    SinkPlayer tone(recordings.filePath("tone.wav"), "private_null");
+    QTest::qWait(300);
+    form_->FDefaultDir = recordings.path().toStdString() + "/";
+    ModalDriver driver;
+    form_->TbnRecord->click();
+    QCOMPARE(form_->FState, tsRecording);
+    QTRY_VERIFY_WITH_TIMEOUT(form_->FPlayer->FBytesRecorded > 44100 * 4, 10000);
+    form_->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(driver.messages.empty());
+    const std::vector<double> samples =
+        FirstChannel(FileContents(recordings.filePath("Untitled0.wav")).mid(kWaveHeaderSize), 2, 16);
+    QVERIFY(std::abs(DominantFrequency(samples, 44100) - 440) < 440 * 0.02);
+    form_.reset();
+  }
+
+ private:
+  QTemporaryDir folder_;
+  QString socket_;
+  SilentServer neverAnswers_;
+  std::unique_ptr<TFormMain> form_;
+};
+
+QTEST_MAIN(SoundServerLater)
+#include "tst_sound_server_later.moc"
