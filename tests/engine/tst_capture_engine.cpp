@@ -297,15 +297,21 @@ class CaptureEngine : public QObject {
     QCOMPARE(rec.Data(), PatternBytes(0, captured));
   }
 
+  void lostSoundIsTold_data() {
+    QTest::addColumn<int>("stepMs");  // the card hands its sound over at once, or in these steps
+    QTest::newRow("in one go") << 62000;
+    QTest::newRow("a tenth of a second at a time") << 100;
+  }
   // Sound the device could not keep is told once, when the take ends: how much, and when. Here
   // the window is busy for 62 s at 11.025 kHz 8-bit mono; the queued buffers take 9455 bytes,
   // the device keeps 60 s (661500 bytes), and the remaining 12595 bytes (1142 ms) are lost after
-  // 694575 - 12595 bytes, 61.9 s into the take.
+  // 694575 - 12595 bytes, 61.9 s into the take: one gap, however many deliveries it dropped.
   void lostSoundIsTold() {
+    QFETCH(int, stepMs);
     Recording rec(1, 8, 11025);
     QVERIFY(rec.Start());
     rec.Run(1000);
-    rec.card.Advance(62000);
+    for (int busy = 0; busy < 62000; busy += stepMs) rec.card.Advance(stepMs);
     QCoreApplication::sendPostedEvents();  // the window takes all the device kept, before more comes
     rec.Run(500);
     QVERIFY(rec.window.reported.empty());
@@ -314,6 +320,42 @@ class CaptureEngine : public QObject {
              QStringList{"Error|About 1142 ms of sound could not be recorded, 00:01:01 into the recording: the "
                          "system did not let Orvellis take the sound from the card in time."});
     QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(63500) - 12595));
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+  }
+
+  void stallIsTold_data() {
+    QTest::addColumn<int>("stallMs");  // 0: none
+    QTest::addColumn<int>("keptMs");   // of it, by the sound server
+    QTest::addColumn<int>("afterMs");  // of recording after it, before the stop
+    QTest::addColumn<QString>("told");
+    const QString lost = "Error|About %1 ms of sound could not be recorded, %2 into the recording: the system did not "
+                         "let Orvellis take the sound from the card in time.";
+    QTest::newRow("no stall, as long a take") << 0 << 0 << 32000 << "";
+    QTest::newRow("a stall the server bridges") << 20000 << 20000 << 2000 << "";
+    QTest::newRow("a stall longer than the server keeps") << 30000 << 24000 << 2000 << lost.arg(6000).arg("00:00:26");
+    QTest::newRow("a stall where the server keeps nothing") << 30000 << 0 << 2000 << lost.arg(30000).arg("00:00:02");
+    QTest::newRow("stopped right after the stall") << 30000 << 24000 << 0 << lost.arg(6000).arg("00:00:26");
+  }
+  // The whole program stands still 2 s into a take, and its sound server keeps only so much: what
+  // it dropped without a word is told when the take ends, as an overrun is, with its length and
+  // its place; the file holds the sound before and after the gap.
+  void stallIsTold() {
+    QFETCH(int, stallMs);
+    QFETCH(int, keptMs);
+    QFETCH(int, afterMs);
+    QFETCH(QString, told);
+    Recording rec;
+    QVERIFY(rec.Start());
+    rec.Run(2000);
+    if (stallMs) rec.card.waveIn.Stall(stallMs, keptMs);
+    rec.Run(afterMs);
+    QVERIFY(rec.player->StopRecord());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rec.window.reported, told.isEmpty() ? QStringList() : QStringList{told});
+    const uint64_t before = rec.BytesIn(2000 + keptMs);
+    const uint64_t resumed = rec.BytesIn(2000 + stallMs);
+    const uint64_t after = rec.BytesIn(2000 + stallMs + afterMs) - resumed;
+    QCOMPARE(rec.Data(), PatternBytes(0, before) + PatternBytes(resumed, after));
     QCOMPARE(rec.Header(), rec.FinalHeader());
   }
 
