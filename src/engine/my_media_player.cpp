@@ -120,15 +120,18 @@ bool TMyMediaPlayer::StopRecord() {
 void TMyMediaPlayer::EndCapture(bool report) {
   // First, so that the buffers the next calls hand back are not replaced.
   FStopping = true;
-  waveInStop(FWaveIn);
-  SaveCapturedBuffers();
-  waveInReset(FWaveIn);
   CaptureLoss loss;
-  if (GetCaptureLoss(FWaveIn, &loss) != MMSYSERR_NOERROR) loss = {};
-  if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
-    FWaveInOpen = false;
-  else if (report)
-    FReport.Report("Failed to close wave in device.", "Error!");
+  // A device that never opened (its start has already said why) has nothing to stop or close.
+  if (FWaveInOpen) {
+    waveInStop(FWaveIn);
+    SaveCapturedBuffers();
+    waveInReset(FWaveIn);
+    if (GetCaptureLoss(FWaveIn, &loss) != MMSYSERR_NOERROR) loss = {};
+    if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
+      FWaveInOpen = false;
+    else if (report)
+      FReport.Report("Failed to close wave in device.", "Error!");
+  }
   if (FFile) {
     WriteHeader();
     std::fclose(FFile);
@@ -244,7 +247,8 @@ int TMyMediaPlayer::GetPlayPeak() { return 0; }
 
 void TMyMediaPlayer::ReportWaveInError(MMRESULT error) {
   char text[MAXERRORLENGTH];
-  if (waveInGetErrorTextA(error, text, MAXERRORLENGTH) != MMSYSERR_NOERROR) return;
+  if (waveInGetErrorTextA(error, text, MAXERRORLENGTH) != MMSYSERR_NOERROR)
+    std::snprintf(text, sizeof text, "The sound input device failed with error %u.", static_cast<unsigned>(error));
   FReport.Report(text, "Error");
 }
 

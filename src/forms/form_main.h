@@ -139,7 +139,10 @@ class TFormMain : public TForm, private EngineReport {
   // Transport
   // The file a Record click makes: "Untitled", FTrackNo, ".wav" in FDefaultDir.
   std::string NewRecordingName() const;
-  std::string FUnstartedFile;  // made by a Record whose capture did not start
+  // Makes the first free name from FTrackNo on, exclusively, so that a recording never replaces a
+  // file, not even one another program makes at the same moment. False when a file cannot be
+  // made for any other reason; name and FTrackNo then tell which.
+  bool CreateRecordingFile(std::string& name);
   // The only writer of FState: sets it and everything the window shows for it.
   void SetState(TransportState state);
   // Without a sound card nothing can be recorded or played, in any state.

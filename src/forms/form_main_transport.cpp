@@ -1,6 +1,7 @@
 // Record, pause/resume, stop and play, the two device messages, and the display timers.
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <filesystem>
 #include <iterator>
 
 #include "core/format_time.h"
@@ -34,12 +35,6 @@ constexpr StateDisplay kDisplays[] = {
     {"Record Paused", "Resume", true,  true,  "New Track", true,  false},  // tsRecordPaused
 };
 static_assert(std::size(kDisplays) == tsRecordPaused + 1);
-
-// Anything there, a dangling link included, holds the name.
-bool NameTaken(const std::string& path) {
-  const QFileInfo file(QString::fromStdString(path));
-  return file.exists() || file.isSymLink();
-}
 }  // namespace
 
 void TFormMain::SetState(TransportState state) {
@@ -78,13 +73,19 @@ std::string TFormMain::NewRecordingName() const {
   return FDefaultDir + "Untitled" + std::to_string(FTrackNo) + ".wav";
 }
 
+bool TFormMain::CreateRecordingFile(std::string& name) {
+  for (;;) {
+    name = NewRecordingName();
+    bool taken = false;
+    if (CreateWaveFile(FChannels, FBitsPerSample, FSampleRate, name, &taken)) return true;
+    if (!taken) return false;
+    ++FTrackNo;
+  }
+}
+
 void TFormMain::TbnRecordClick(QObject*) {
-  // Record never writes over a file: a number whose file is there (from an earlier run, or put
-  // there by the user) is passed over. The file a failed start left is this run's own, empty, and
-  // made again.
-  while (NewRecordingName() != FUnstartedFile && NameTaken(NewRecordingName())) ++FTrackNo;
-  const std::string name = NewRecordingName();
-  if (!CreateWaveFile(FChannels, FBitsPerSample, FSampleRate, name)) {
+  std::string name;
+  if (!CreateRecordingFile(name)) {
     Application->MessageBox("Can't create temporary sound file " + name + ".", "Error", MB_ICONINFORMATION);
     ++FTrackNo;  // the next attempt moves on to the next number
     return;
@@ -94,10 +95,10 @@ void TFormMain::TbnRecordClick(QObject*) {
   FPlayer->SetFormat(&format, FChannels, FBitsPerSample, FSampleRate);
   if (!FPlayer->StartRecord(static_cast<UINT>(FDeviceId), format)) {
     FPlayer->StopRecord();  // releases what StartRecord opened; the engine has said what failed
-    FUnstartedFile = name;
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);  // nothing was recorded into it
     return;
   }
-  FUnstartedFile.clear();
   ProgressBarVol->setRange(0, FBitsPerSample == 8 ? 127 : 32767);
   SetState(tsRecording);
 }

@@ -172,11 +172,11 @@ class Program:
                         ["set-source-volume", "@DEFAULT_SOURCE@", "100%"], ["set-source-mute", "@DEFAULT_SOURCE@", "0"]):
             subprocess.run(["pactl"] + command, check=True)
 
-    def start(self):
-        """Starts orvellis and returns its process and its accessible application. It gets the
-        requests to end as a program started from a terminal does, even though the tests run in
-        the background, where a shell has interrupts ignored."""
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    def start(self, **environment):
+        """Starts orvellis, with environment added to its own, and returns its process and its
+        accessible application. It gets the requests to end as a program started from a terminal
+        does, even though the tests run in the background, where a shell has interrupts ignored."""
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", **environment)
         program = self.run([os.path.join(self.folder, "orvellis")], env=env, preexec_fn=default_end_signals)
         app = find_application(program)
         find(app, "push button", "Record")

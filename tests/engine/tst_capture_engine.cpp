@@ -456,8 +456,9 @@ class CaptureEngine : public QObject {
     const QString inUse = "Error|The sound input device is in use by another program.";
     const QString noMemory = "Error|There is not enough memory for the sound input device.";
     const QString failed = "Error|The sound input device reported an error.";
-    QTest::newRow("open") << int(Call::Open) << MMSYSERR_ALLOCATED << 0 << false << QStringList{inUse, closeFailed};
-    QTest::newRow("open, code without text") << int(Call::Open) << 999u << 0 << false << QStringList{closeFailed};
+    QTest::newRow("open") << int(Call::Open) << MMSYSERR_ALLOCATED << 0 << false << QStringList{inUse};
+    QTest::newRow("open, code without text")
+        << int(Call::Open) << 999u << 0 << false << QStringList{"Error|The sound input device failed with error 999."};
     QTest::newRow("second prepare") << int(Call::Prepare) << MMSYSERR_NOMEM << 1 << false << QStringList{noMemory};
     QTest::newRow("third add") << int(Call::Add) << MMSYSERR_ERROR << 2 << false << QStringList{failed};
     QTest::newRow("start") << int(Call::Start) << MMSYSERR_NODRIVER << 0 << false

@@ -356,20 +356,35 @@ class Transport : public QObject {
     QVERIFY(r.driver.messages.empty());
   }
 
+  void failedStartKeepsTheNumber_data() {
+    QTest::addColumn<int>("call");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("the device cannot be opened")
+        << int(VirtualWaveIn::Call::Open) << MMSYSERR_ALLOCATED << "The sound input device is in use by another program.";
+    QTest::newRow("the device cannot start (its sound server gone)")
+        << int(VirtualWaveIn::Call::Start) << MMSYSERR_NODRIVER
+        << "The sound input device is not there: it was unplugged, or no driver is installed for it.";
+  }
+  // A take that cannot start says why once, in the engine's box without icon, and leaves no empty
+  // file behind; the next Record uses the same number.
   void failedStartKeepsTheNumber() {
+    QFETCH(int, call);
+    QFETCH(uint, code);
+    QFETCH(QString, told);
     Recorder r;
-    r.card.waveIn.Fail(VirtualWaveIn::Call::Open, MMSYSERR_ALLOCATED);
+    r.card.waveIn.Fail(static_cast<VirtualWaveIn::Call>(call), code);
     r.form->TbnRecord->click();
     QCOMPARE(r.form->FState, tsIdle);
     QCOMPARE(r.form->FTrackNo, 0);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
     QCOMPARE(r.Buttons(), QString("1100"));
-    QVERIFY(!r.driver.messages.empty());  // the engine's own report, in a box without icon
+    QCOMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
-    QCOMPARE(r.driver.messages[0].text, QString("The sound input device is in use by another program."));
+    QCOMPARE(r.driver.messages[0].text, told);
     QCOMPARE(r.driver.messages[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44);
-    r.card.waveIn.Fail(VirtualWaveIn::Call::Open, MMSYSERR_NOERROR);
+    QVERIFY(QDir(r.folder.path()).isEmpty());
+    r.card.waveIn.Fail(static_cast<VirtualWaveIn::Call>(call), MMSYSERR_NOERROR);
     r.RecordFor(1000);
     QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
   }
