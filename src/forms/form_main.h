@@ -51,6 +51,7 @@ class TFormMain : public TForm, private EngineReport {
   QProgressBar* ProgressBarVol;
   QTimer* TimerMedia;
   QTimer* TimerProgressBar;
+  QTimer* TimerNotice;  // how long a notice stands in the status line
   QLabel* LblWeb;
   QLabel* LblMail;
   TToolBar* TbrExit;
@@ -145,6 +146,10 @@ class TFormMain : public TForm, private EngineReport {
   bool CreateRecordingFile(std::string& name);
   // The only writer of FState: sets it and everything the window shows for it.
   void SetState(TransportState state);
+  // Something its user should know once, shown in the status line for a while (shortened to fit,
+  // the whole of detail in its tooltip), until the state changes or TimerNotice runs out.
+  void ShowNotice(const std::string& text, const std::string& detail);
+  void ShowStateStatus();
   // Without a sound card nothing can be recorded or played, in any state.
   bool HasSoundDevice() const { return FDeviceId >= 0; }
   void StopDisplayTimers();

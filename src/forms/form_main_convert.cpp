@@ -5,6 +5,7 @@
 #include "forms/form_main.h"
 #include "forms/same_file.h"
 #include "forms/track_list_row.h"
+#include "platform/wave_file_check.h"
 #include "toolkit/application.h"
 #include "toolkit/file_dialogs.h"
 
@@ -41,6 +42,11 @@ void TFormMain::TbnWaveToMp3Click(QObject*) {
   openDialog.FilterIndex = 0;
   if (!openDialog.Execute()) return;
   const std::string source = openDialog.FileName;
+  if (std::string why; !CheckPcmWaveFile(source, why)) {
+    Application->MessageBox("The file " + source + " is not a PCM WAV file, so it cannot be converted to MP3. " + why,
+                            "Error", MB_ICONINFORMATION);
+    return;
+  }
 
   TSaveDialog saveDialog(this);
   saveDialog.Options = ofOverwritePrompt | ofNoReadOnlyReturn;

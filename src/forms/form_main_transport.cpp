@@ -1,6 +1,6 @@
 // Record, pause/resume, stop and play, the two device messages, and the display timers.
 #include <QCloseEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <filesystem>
 #include <iterator>
 
@@ -35,6 +35,24 @@ constexpr StateDisplay kDisplays[] = {
     {"Record Paused", "Resume", true,  true,  "New Track", true,  false},  // tsRecordPaused
 };
 static_assert(std::size(kDisplays) == tsRecordPaused + 1);
+
+// Why the row's file cannot be played, for its user; empty for a file, whose reading the player
+// judges.
+std::string WhyNotPlayable(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+  const auto cannotPlay = [&](const std::string& reason) { return "Can't play \"" + path + "\": " + reason + "."; };
+  switch (type) {
+    case std::filesystem::file_type::regular: return {};
+    case std::filesystem::file_type::not_found: return "The file \"" + path + "\" doesn't exist!";
+    case std::filesystem::file_type::directory: return cannotPlay("it is a folder, not a sound file");
+    case std::filesystem::file_type::fifo: return cannotPlay("it is a pipe, not a sound file");
+    case std::filesystem::file_type::socket: return cannotPlay("it is a socket, not a sound file");
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character: return cannotPlay("it is a device, not a sound file");
+    default: return cannotPlay(error ? error.message() : "it is not a sound file");  // a folder on the way may not be searched
+  }
+}
 }  // namespace
 
 void TFormMain::SetState(TransportState state) {
@@ -46,7 +64,7 @@ void TFormMain::SetState(TransportState state) {
   } else {
     StopDisplayTimers();
   }
-  LblStatus->setText(display.status);
+  ShowStateStatus();
   TbnPause->SetHint(display.pauseHint);
   TbnRecord->setEnabled(!display.busy && HasSoundDevice());
   TbnPlay->setEnabled(!display.busy && HasSoundDevice());
@@ -62,6 +80,21 @@ void TFormMain::SetState(TransportState state) {
     LblSize->setText("");
     ProgressBarVol->setValue(0);
   }
+}
+
+void TFormMain::ShowStateStatus() {
+  TimerNotice->stop();
+  LblStatus->setText(kDisplays[FState].status);
+  LblStatus->setToolTip("");
+  LblStatus->setAccessibleDescription("");
+}
+
+void TFormMain::ShowNotice(const std::string& text, const std::string& detail) {
+  const QString whole = QFile::decodeName(text.c_str());
+  LblStatus->setText(LblStatus->fontMetrics().elidedText(whole, Qt::ElideMiddle, LblStatus->width()));
+  LblStatus->setToolTip(QFile::decodeName(detail.c_str()));
+  LblStatus->setAccessibleDescription(LblStatus->toolTip());
+  TimerNotice->start();
 }
 
 void TFormMain::StopDisplayTimers() {
@@ -148,7 +181,8 @@ void TFormMain::TbnStopClick(QObject*) {
 bool TFormMain::ListFinishedRecording() {
   const std::string path = FPlayer->FFileName;
   const std::string number = std::to_string(FTrackNo++);
-  if (!QFileInfo::exists(QString::fromStdString(path))) {
+  std::error_code ignored;
+  if (!std::filesystem::exists(path, ignored)) {
     Application->MessageBox(
         "The recording " + path + " is gone: its folder was removed or renamed while it was being recorded.", "Error",
         MB_ICONINFORMATION);
@@ -162,8 +196,8 @@ void TFormMain::TbnPlayClick(QObject*) {
   QTreeWidgetItem* row = SelectedRowOrNotice();
   if (!row) return;
   const std::string path = RowPath(*row);
-  if (!QFileInfo::exists(QString::fromStdString(path))) {
-    Application->MessageBox("The file \"" + path + "\" doesn't exist!", "Error", MB_ICONINFORMATION);
+  if (const std::string why = WhyNotPlayable(path); !why.empty()) {
+    Application->MessageBox(why, "Error", MB_ICONINFORMATION);
     return;
   }
   FPlayer->FFileName = path;

@@ -1,6 +1,7 @@
 #include "forms/form_setting.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSignalBlocker>
 
 #include "core/format_catalogue.h"
@@ -199,8 +200,13 @@ void TFormSetting::CmbFormatChange(QObject*) {
   ShowByteRate(FFormat);
 }
 
+void TFormSetting::ShowFolder(const std::string& folder) {
+  FFolder = folder;
+  LblDefaultDir->setText(QFile::decodeName(folder.c_str()));
+}
+
 void TFormSetting::BtnDefaultDirClick(QObject*) {
   TFolderDialog dialog(this);
-  dialog.Folder = LblDefaultDir->text().toStdString();
-  if (dialog.Execute()) LblDefaultDir->setText(QString::fromStdString(dialog.Folder));
+  dialog.Folder = FFolder;
+  if (dialog.Execute()) ShowFolder(dialog.Folder);
 }

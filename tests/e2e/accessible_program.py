@@ -157,12 +157,13 @@ def default_end_signals():
 
 
 class Program:
-    """orvellis copied into a folder of its own, where its recordings land, with its encoder link.
+    """orvellis copied into a folder of its own (named folder: any bytes, as os.fsdecode gives
+    them), where its recordings land, with its encoder link.
     Every process started through it is ended when the test ends, whatever happens."""
 
-    def __init__(self, build):
+    def __init__(self, build, folder="program"):
         self.work = tempfile.mkdtemp(prefix="orvellis-e2e-")
-        self.folder = os.path.join(self.work, "program")
+        self.folder = os.path.join(self.work, folder)
         os.makedirs(self.folder)
         shutil.copy2(os.path.join(build, "orvellis"), self.folder)
         os.symlink(os.readlink(os.path.join(build, "lame")), os.path.join(self.folder, "lame"))

@@ -3,6 +3,7 @@
 // display timers, and the Save and Remove commands.
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -16,9 +17,11 @@
 #include "core/size_text.h"
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
+#include "platform/alsa/alsa_mci.h"
 #include "support/file_contents.h"
 #include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
+#include "support/ordinary_user.h"
 
 Q_DECLARE_METATYPE(TransportState)
 
@@ -579,6 +582,49 @@ class Transport : public QObject {
              QString::fromStdString("The file \"" + r.Path("Untitled0.wav") + "\" doesn't exist!"));
     QCOMPARE(r.driver.messages[1].caption, QString("Error"));
     QCOMPARE(r.form->FState, tsIdle);
+  }
+
+  void playSaysWhyNot_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("byThePlayer");  // else by the window, with the information icon
+    QTest::newRow("a folder") << "folder" << "Can't play \"%1\": it is a folder, not a sound file." << false;
+    QTest::newRow("a pipe") << "pipe" << "Can't play \"%1\": it is a pipe, not a sound file." << false;
+    QTest::newRow("a file its user may not read")
+        << "unreadable" << "The file to play cannot be read: its permissions do not let Orvellis read it." << true;
+  }
+  // A row whose file became something else, or cannot be read, gets a message with the real
+  // reason, and nothing plays. The player here is the product's: it reads the file.
+  void playSaysWhyNot() {
+    QFETCH(QString, what);
+    QFETCH(QString, told);
+    QFETCH(bool, byThePlayer);
+    Recorder r;
+    AlsaMci player;
+    InstallMciDriver(&player);
+    const std::string path = r.Path("take.wav");
+    QVERIFY(chmod(r.folder.path().toUtf8().constData(), 0755) == 0);  // what is there, all may see
+    if (what == "folder") QVERIFY(mkdir(path.c_str(), 0755) == 0);
+    if (what == "pipe") QVERIFY(mkfifo(path.c_str(), 0644) == 0);
+    if (what == "unreadable") {
+      r.RecordFor(1000);
+      QVERIFY(rename(r.Path("Untitled0.wav").c_str(), path.c_str()) == 0);
+      QVERIFY(chmod(path.c_str(), 0) == 0);
+      delete r.form->LvwSoundFile->topLevelItem(0);
+    }
+    AppendTrackRow(r.form->LvwSoundFile, "0", "00:00:01", path);
+    r.Select(0);
+    {
+      AsOrdinaryUser user;
+      r.form->TbnPlay->click();
+    }
+    InstallMciDriver(&r.card.mci);
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text, told.arg(QString::fromStdString(path)));
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.driver.messages[0].icon, byThePlayer ? QMessageBox::NoIcon : QMessageBox::Information);
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.Buttons(), QString("1100"));
   }
 
   void playThatCannotStartStaysIdle() {

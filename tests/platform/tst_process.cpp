@@ -8,6 +8,15 @@
 namespace {
 int OpenDescriptors() { return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()); }
 
+// Whether the process runs: one ended and not yet collected by whoever adopted it does not.
+bool Running(pid_t pid) {
+  QFile stat(QString("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray fields = stat.readAll();
+  const QByteArray state = fields.mid(fields.lastIndexOf(')') + 2, 1);
+  return state != "Z" && state != "X";
+}
+
 // "/bin/sh -c script sh word..." so that the script sees the words as "$@".
 TCommandLine ShellLine(const std::string& script, const QStringList& words = {}) {
   TCommandLine line;
@@ -191,6 +200,18 @@ class Process : public QObject {
     QCOMPARE(errno, ESRCH);
     QVERIFY(!TerminateProcess(child.info.hProcess, 8));
     QCOMPARE(child.ExitCode(), DWORD(7));
+  }
+
+  // An encoder behind a wrapper script: the script waits on the program it started, and both go.
+  void terminateEndsWhatTheChildStarted() {
+    Child child(ShellLine("sleep 30 & echo $!; wait"), 0);
+    QVERIFY(child.created);
+    QByteArray output;
+    QTRY_VERIFY((output += child.Output()).endsWith('\n'));
+    const pid_t started = output.trimmed().toInt();
+    QVERIFY(Running(started));
+    QVERIFY(TerminateProcess(child.info.hProcess, 7));
+    QTRY_VERIFY(!Running(started));
   }
 
   void programThatCannotStart_data() {
