@@ -10,6 +10,7 @@
 #include "engine/wave_file.h"
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
+#include "forms/user_numbers.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 
@@ -233,7 +234,7 @@ void TFormMain::TimerMediaTimer(QObject*) {
   } else if (FState == tsRecording) {
     LblTime->setText(QString::fromStdString(FormatTime(FPlayer->GetRecordPosition())));
     ProgressBarVol->setValue(FPlayer->GetPeak());
-    LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->FBytesRecorded)));
+    LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->FBytesRecorded, UserNumberMarks())));
   }
   LblRun->setVisible(LblRun->isHidden());  // blinks: the visible property, not on-screen state
 }
