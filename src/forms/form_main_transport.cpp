@@ -57,6 +57,8 @@ std::string WhyNotPlayable(const std::string& path) {
 }  // namespace
 
 void TFormMain::SetState(TransportState state) {
+  const TransportState before = FState;
+  QWidget* const focused = focusWidget();
   FState = state;
   const StateDisplay& display = kDisplays[state];
   if (display.timersRunning) {
@@ -80,6 +82,12 @@ void TFormMain::SetState(TransportState state) {
     LblTime->setText("00:00:00");
     LblSize->setText("");
     ProgressBarVol->setValue(0);
+  }
+  // The keyboard's focus follows the work: from a button the change has disabled to the one that
+  // ends what began (Stop) or begins it again, not on to whatever comes next.
+  if (focused && !focused->isEnabled() && (focused == TbnRecord || focused == TbnPlay || focused == TbnStop)) {
+    const bool wasPlaying = before == tsPlaying || before == tsPlayPaused;
+    (display.busy ? TbnStop : wasPlaying ? TbnPlay : TbnRecord)->setFocus();
   }
 }
 

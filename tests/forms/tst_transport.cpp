@@ -266,6 +266,46 @@ class Transport : public QObject {
     QCoreApplication::sendPostedEvents();
   }
 
+  void focusFollowsTheWork_data() {
+    QTest::addColumn<QString>("steps");  // from Record (R) or Play (L): Space, Space; E: the play's end
+    QTest::addColumn<QStringList>("focus");  // after each step
+    QTest::newRow("record, stop") << "R" << QStringList{"Stop", "Record"};
+    QTest::newRow("play, stop") << "L" << QStringList{"Stop", "Play"};
+    QTest::newRow("play to its end") << "LE" << QStringList{"Stop", "Play"};
+  }
+  // Space on a transport button, and Space again: the focus goes from Record or Play to Stop and
+  // back, instead of on to Settings, so that a second Space stops what the first began.
+  void focusFollowsTheWork() {
+    QFETCH(QString, steps);
+    QFETCH(QStringList, focus);
+    Recorder r;
+    r.ListOneTake(1000);
+    r.form->show();
+    r.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(r.form.get()));
+    (steps.startsWith('R') ? r.form->TbnRecord : r.form->TbnPlay)->setFocus();
+    QStringList focused;
+    const auto note = [&] {
+      QWidget* widget = QApplication::focusWidget();
+      QString name = "elsewhere";
+      for (TToolButton* button : {r.form->TbnRecord, r.form->TbnPlay, r.form->TbnStop})
+        if (widget == button) name = button->Hint();
+      focused << name;
+    };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    note();
+    if (steps.endsWith('E')) {
+      r.Advance(1500);
+    } else if (QApplication::focusWidget() == r.form->TbnStop) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    } else {
+      r.form->TbnStop->click();  // a Space elsewhere could open a window
+    }
+    note();
+    QCOMPARE(focused, focus);
+    QCOMPARE(r.form->FState, tsIdle);
+  }
+
   void failedCreateMovesToTheNextNumber_data() {
     QTest::addColumn<bool>("diskFull");  // else the folder is missing
     QTest::newRow("missing folder") << false;
