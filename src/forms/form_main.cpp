@@ -22,6 +22,7 @@ TFormMain::TFormMain() {
   FLameOptions.clear();
   FTrackNo = 0;
   FPlayer = new TMyMediaPlayer(Handle(), *this);
+  FPlayer->NextTakeFile = [this] { return MakeNextTakeFile(); };
 }
 
 TFormMain::~TFormMain() {

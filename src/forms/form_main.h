@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/transport_state.h"
 #include "engine/my_media_player.h"
@@ -86,7 +87,8 @@ class TFormMain : public TForm, private EngineReport {
   void LblMailClick(QObject* sender);
   void TbnAboutClick(QObject* sender);
   void TbnHelpClick(QObject* sender);
-  // The last step of Stop: converts the recording it has just listed, when convert-on-completion is on.
+  // The last step of Stop: converts the recording it has just listed (each file of a take that
+  // went on past one file's size), when convert-on-completion is on.
   void ConvertFinishedRecording();
 
   // Window messages reached through Dispatch
@@ -153,7 +155,15 @@ class TFormMain : public TForm, private EngineReport {
   // Without a sound card nothing can be recorded or played, in any state.
   bool HasSoundDevice() const { return FDeviceId >= 0; }
   void StopDisplayTimers();
-  bool ListFinishedRecording();
+  // The files of the running or last take, as they are listed.
+  struct TakeFile {
+    std::string path, caption, duration;
+  };
+  std::vector<TakeFile> FTakeFiles;
+  void ListFinishedRecording(int32_t number);
+  // The engine's file is full: lists it and makes the next for the take to go on in, said in the
+  // status line; "" when none can be made.
+  std::string MakeNextTakeFile();
   // Closes the playback that has come to its end and returns the window to Ready.
   void EndPlayback();
   bool FPlayEndedWhilePaused = false;

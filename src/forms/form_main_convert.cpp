@@ -1,6 +1,7 @@
 // The three ways to an MP3 file: the selected recording, any WAV file, and each recording as
 // Stop finishes it.
-#include "core/format_time.h"
+#include <utility>
+
 #include "forms/encode_to_mp3.h"
 #include "forms/form_main.h"
 #include "forms/same_file.h"
@@ -67,8 +68,9 @@ void TFormMain::TbnWaveToMp3Click(QObject*) {
 
 void TFormMain::ConvertFinishedRecording() {
   if (!FConvertToMp3) return;
-  const std::string source = FPlayer->FFileName;
-  const std::string destination = Mp3PathFor(source);
-  if (EncodeToMp3(source, destination, FLameOptions))
-    AppendTrackRow(LvwSoundFile, std::to_string(FTrackNo - 1), FormatTime(FPlayer->GetRecordedDuration()), destination);
+  for (const TakeFile& file : std::exchange(FTakeFiles, {})) {
+    const std::string destination = Mp3PathFor(file.path);
+    if (EncodeToMp3(file.path, destination, FLameOptions))
+      AppendTrackRow(LvwSoundFile, file.caption, file.duration, destination);
+  }
 }

@@ -133,6 +133,7 @@ void TFormMain::TbnRecordClick(QObject*) {
     return;
   }
   FPlayer->FFileName = name;
+  FTakeFiles.clear();
   WAVEFORMATEX format{};
   FPlayer->SetFormat(&format, FChannels, FBitsPerSample, FSampleRate);
   if (!FPlayer->StartRecord(static_cast<UINT>(FDeviceId), format)) {
@@ -174,31 +175,45 @@ void TFormMain::TbnPauseClick(QObject*) {
 
 void TFormMain::TbnStopClick(QObject*) {
   StopDisplayTimers();  // first: the engine's messages run the event loop, where the timers would tick
-  bool listed = false;
-  if (FState == tsRecording || FState == tsRecordPaused) {
+  const bool recording = FState == tsRecording || FState == tsRecordPaused;
+  if (recording) {
     FPlayer->StopRecord();
-    listed = ListFinishedRecording();
+    ListFinishedRecording(FTrackNo++);
   } else if (FState == tsPlaying || FState == tsPlayPaused) {
     FPlayer->StopPlay();
   }
   SetState(tsIdle);
-  if (FConvertToMp3 && listed) ConvertFinishedRecording();
+  if (recording) ConvertFinishedRecording();
 }
 
-// A row for the take the engine has just finished, under the number FTrackNo gave its file. A file
+// A row for the file the engine has just finished, under the number its name carries. A file
 // that is no longer there (its folder went during the take) gets no row but a word of why.
-bool TFormMain::ListFinishedRecording() {
+void TFormMain::ListFinishedRecording(int32_t number) {
   const std::string path = FPlayer->FFileName;
-  const std::string number = std::to_string(FTrackNo++);
   std::error_code ignored;
   if (!std::filesystem::exists(path, ignored)) {
     Application->MessageBox(
         "The recording " + path + " is gone: its folder was removed or renamed while it was being recorded.", "Error",
         MB_ICONINFORMATION);
-    return false;
+    return;
   }
-  AppendTrackRow(LvwSoundFile, number, FormatTime(FPlayer->GetRecordedDuration()), path);
-  return true;
+  const TakeFile file{path, std::to_string(number), FormatTime(FPlayer->GetRecordedDuration())};
+  AppendTrackRow(LvwSoundFile, file.caption, file.duration, file.path);
+  FTakeFiles.push_back(file);
+}
+
+std::string TFormMain::MakeNextTakeFile() {
+  const int32_t full = FTrackNo++;
+  std::string next;
+  if (!CreateRecordingFile(next)) {
+    FTrackNo = full;  // the take ends in the full file, which Stop lists
+    return {};
+  }
+  ListFinishedRecording(full);
+  const std::string fullName = ExtractFileName(FPlayer->FFileName);
+  ShowNotice("Next: " + ExtractFileName(next),
+             fullName + " holds as much as a WAV file can: the recording goes on in " + ExtractFileName(next) + ".");
+  return next;
 }
 
 void TFormMain::TbnPlayClick(QObject*) {

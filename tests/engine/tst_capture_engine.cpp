@@ -535,23 +535,75 @@ class CaptureEngine : public QObject {
     }
   }
 
-  // Appending stops before the data would pass what the header's sizes can hold.
-  void sizeLimit() {
+  void fullFileGoesOnInTheNext_data() {
+    QTest::addColumn<uint>("largest");  // data bytes in one file
+    QTest::addColumn<bool>("nextMade");
+    QTest::newRow("a second file") << 100000u << true;
+    QTest::newRow("many files from one buffer, the size not a whole number of frames") << 1001u << true;
+    QTest::newRow("no next file to be had") << 100000u << false;
+  }
+  // A take goes on past the largest file: each file is whole, with its final header, and their
+  // sound joins without a frame lost or doubled; when no next file can be made, the take ends in
+  // the full one with a message.
+  void fullFileGoesOnInTheNext() {
+    QFETCH(uint, largest);
+    QFETCH(bool, nextMade);
     Recording rec;
-    const uint32_t start = kMaxWaveDataSize - 5000;
+    rec.player->SetLargestDataSize(largest);
+    QStringList files{rec.path};
+    bool finishedFirst = true;
+    rec.player->NextTakeFile = [&]() -> std::string {
+      finishedFirst = finishedFirst && rec.Header() == rec.FinalHeader();
+      if (!nextMade) return {};
+      files << rec.dir.filePath(QString("Untitled%1.wav").arg(files.size()));
+      return CreateWaveFile(2, 16, 44100, files.back().toStdString()) ? files.back().toStdString() : std::string();
+    };
+    QVERIFY(rec.Start());
+    rec.Run(1000);
+    QCOMPARE(rec.player->RecordingHalted(), !nextMade);
+    QVERIFY(finishedFirst);  // a full file has its final header before the next is asked for
+    rec.player->StopRecord();
+    QCoreApplication::sendPostedEvents();
+
+    const uint64_t frameBytes = 4;
+    const uint64_t full = largest / frameBytes * frameBytes;
+    const uint64_t kept = nextMade ? rec.BytesIn(1000) : full;
+    QCOMPARE(uint64_t(files.size()), nextMade ? (kept + full - 1) / full : 1);
+    QByteArray joined;
+    for (const QString& file : files) {
+      const QByteArray bytes = FileContents(file);
+      const uint32_t data = qFromLittleEndian<quint32>(bytes.constData() + 40);
+      QCOMPARE(bytes.left(kWaveHeaderSize), HeaderBytes(2, 16, 44100, data));
+      QCOMPARE(qsizetype(kWaveHeaderSize + data), bytes.size());
+      QVERIFY(data <= full);
+      joined += bytes.mid(kWaveHeaderSize);
+    }
+    QCOMPARE(joined, PatternBytes(0, kept));
+    QCOMPARE(QString::fromStdString(rec.player->FFileName), files.back());
+    QCOMPARE(rec.window.reported,
+             nextMade ? QStringList()
+                      : QStringList{"Error|The wave file has reached the largest size a WAV file can hold, and no next "
+                                    "file could be made. The rest of this recording is not saved."});
+  }
+
+  // Without a smaller size set, a file goes on in the next just before its data would pass what
+  // the header's sizes can hold: at the last whole frame.
+  void largestFile() {
+    Recording rec;
+    const uint32_t start = kMaxWaveDataSize - 5003;  // a whole number of frames
     CreateWaveFile(2, 16, 44100, rec.path.toStdString());
     std::filesystem::resize_file(rec.path.toStdString(), kWaveHeaderSize + uint64_t{start});  // sparse
+    const QString next = rec.dir.filePath("Untitled1.wav");
+    rec.player->NextTakeFile = [&] { return CreateWaveFile(2, 16, 44100, next.toStdString()) ? next.toStdString() : ""; };
     QVERIFY(rec.Start(0, false));
     rec.player->FBytesRecorded = start;
     rec.Run(100);
-    QCOMPARE(rec.player->FBytesRecorded, DWORD(start + 4096));
-    QVERIFY(rec.player->RecordingHalted());
     rec.player->StopRecord();
-    QCOMPARE(rec.window.reported, QStringList{"Error|The wave file has reached the largest size a WAV file can hold. "
-                                            "The rest of this recording is not saved."});
-    QCOMPARE(std::filesystem::file_size(rec.path.toStdString()), kWaveHeaderSize + uint64_t{start} + 4096);
-    QCOMPARE(rec.Header(), rec.FinalHeader());
-    QCOMPARE(rec.Header().mid(4, 4), QByteArray::fromHex("77FCFFFF"));  // RIFF size 0xFFFFFFFF - 904
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(rec.window.reported.empty());
+    QCOMPARE(std::filesystem::file_size(rec.path.toStdString()), kWaveHeaderSize + uint64_t{kMaxWaveDataSize} - 3);
+    QCOMPARE(rec.Header().mid(4, 4), QByteArray::fromHex("FCFFFFFF"));  // RIFF size 0xFFFFFFFF - 3
+    QCOMPARE(FileContents(next).size(), kWaveHeaderSize + qsizetype(rec.BytesIn(100) - 5000));
   }
 
   // What the closing window relies on: the capture ends with its final header, with or without

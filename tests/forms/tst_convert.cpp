@@ -300,7 +300,8 @@ class Convert : public QObject {
     QCOMPARE(Frames(wav), frames);
   }
 
-  // Stop has listed the recording with the number FTrackNo had and advanced FTrackNo.
+  // Stop lists the recording with the number FTrackNo had and advances FTrackNo; the MP3 file
+  // follows under the same number.
   void convertOnCompletion_data() {
     QTest::addColumn<bool>("convert");
     QTest::newRow("on") << true;
@@ -308,29 +309,24 @@ class Convert : public QObject {
   }
   void convertOnCompletion() {
     QFETCH(bool, convert);
-    const QString wav = Path("Untitled4.wav");
-    QVERIFY(MakeWav(wav, "2.5"));
-    TMyMediaPlayer& player = *form_->FPlayer;
-    player.FFileName = wav.toStdString();
-    player.FChannels = 2;
-    player.FBitsPerSample = 16;
-    player.FSampleRate = 44100;
-    player.FBytesRecorded = 2 * 44100 * 4 + 44100 * 2;
     AddRow("3", "Untitled3.wav");
-    AppendTrackRow(form_->LvwSoundFile, "4", FormatTime(player.GetRecordedDuration()), player.FFileName);
-    form_->FTrackNo = 5;
+    form_->FDefaultDir = folder_.toStdString();
+    form_->FTrackNo = 4;
     form_->FConvertToMp3 = convert;
-
     ModalDriver driver;
-    form_->ConvertFinishedRecording();
+    form_->TbnRecord->click();
+    for (int ms = 0; ms < 2500; ms += 10) {
+      card_->Advance(10);
+      QCoreApplication::sendPostedEvents();
+    }
+    form_->TbnStop->click();
 
     QVERIFY(driver.messages.empty());
     QCOMPARE(form_->FTrackNo, 5);
+    QCOMPARE(RowAt(*form_->LvwSoundFile, 1), (Row{"4", "00:00:02", "Untitled4.wav", folder_}));
     QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), convert ? 3 : 2);
     QCOMPARE(QFile::exists(Path("Untitled4.mp3")), convert);
-    if (convert)
-      QCOMPARE(RowAt(*form_->LvwSoundFile, 2),
-               (Row{"4", RowAt(*form_->LvwSoundFile, 1).duration, "Untitled4.mp3", folder_}));
+    if (convert) QCOMPARE(RowAt(*form_->LvwSoundFile, 2), (Row{"4", "00:00:02", "Untitled4.mp3", folder_}));
   }
 };
 

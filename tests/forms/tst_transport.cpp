@@ -473,6 +473,52 @@ class Transport : public QObject {
     QCOMPARE(qint64(r.form->FPlayer->FBytesRecorded) + 44, qint64(take.size()));
   }
 
+  // A take longer than one WAV file can hold goes on in the next free name (one already taken is
+  // passed over): each file whole with its final header and a row of its own (and converted, when
+  // that is asked), their sound joining without a frame lost or doubled, and the status line says
+  // where the take went on. The size a file may reach is made small here; the product's is 4 GiB.
+  void longTakeGoesOnInTheNextFile() {
+    Recorder r;
+    const auto pattern = [](uint64_t offset) { return static_cast<uint8_t>(offset * 7 + offset / 251); };
+    r.card.waveIn.devices[0].samples = pattern;
+    QFile earlier(QString::fromStdString(r.Path("Untitled1.wav")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier file");
+    earlier.close();
+    r.form->FPlayer->SetLargestDataSize(100000);
+    r.form->FConvertToMp3 = true;
+    r.form->TbnRecord->click();
+    r.Advance(500);
+    QCOMPARE(r.form->LblStatus->text(), QString("Recording"));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
+    r.Advance(500);
+    QCOMPARE(r.form->LblStatus->text(), QString("Next: Untitled2.wav"));
+    QCOMPARE(r.form->LblStatus->toolTip(),
+             QString("Untitled0.wav holds as much as a WAV file can: the recording goes on in Untitled2.wav."));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
+    QCOMPARE(r.Row(0), (QStringList{"0", "00:00:00", "Untitled0.wav", QString::fromStdString(r.form->FDefaultDir)}));
+    QCOMPARE(r.form->FState, tsRecording);
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 4);  // and each file converted, as asked
+    QCOMPARE(r.Row(1), (QStringList{"2", "00:00:00", "Untitled2.wav", QString::fromStdString(r.form->FDefaultDir)}));
+    QCOMPARE(r.Row(2)[2], QString("Untitled0.mp3"));
+    QCOMPARE(r.Row(3)[2], QString("Untitled2.mp3"));
+    QCOMPARE(r.form->FTrackNo, 3);
+    QVERIFY(r.driver.messages.empty());
+    QCOMPARE(FileContents(r.Path("Untitled1.wav")), QByteArray("an earlier file"));
+    QByteArray joined;
+    for (const char* name : {"Untitled0.wav", "Untitled2.wav"}) {
+      const QByteArray file = FileContents(r.Path(name));
+      QCOMPARE(qint64(qFromLittleEndian<quint32>(file.constData() + 40)) + 44, qint64(file.size()));
+      joined += file.mid(44);
+    }
+    QCOMPARE(joined.size(), 176400);
+    for (qsizetype i = 0; i < joined.size(); ++i)
+      if (static_cast<uint8_t>(joined[i]) != pattern(static_cast<uint64_t>(i))) QFAIL(qPrintable(QString("byte %1").arg(i)));
+  }
+
   void pauseAndResumeRecording() {
     Recorder r;
     r.form->TbnRecord->click();
