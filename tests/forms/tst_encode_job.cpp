@@ -16,6 +16,7 @@
 #include "forms/process_form.h"
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
+#include "support/process_runs.h"
 
 namespace {
 QStringList Entries(const QString& folder) {
@@ -90,13 +91,7 @@ qint64 EncoderPid(const QString& destination) {
   });
 }
 
-// Ended: no longer there, or ended and waiting to be collected by whoever adopted it.
-bool ProcessGone(qint64 pid) {
-  QFile stat(QString("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return true;
-  const QByteArray fields = stat.readAll();
-  return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
-}
+bool ProcessGone(qint64 pid) { return !ProcessRuns(static_cast<pid_t>(pid)); }
 
 // Puts something else where the encoder is looked for, and the stand-in back afterwards.
 class ReplacedEncoder {

@@ -4,18 +4,10 @@
 #include <csignal>
 
 #include "platform/process.h"
+#include "support/process_runs.h"
 
 namespace {
 int OpenDescriptors() { return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()); }
-
-// Whether the process runs: one ended and not yet collected by whoever adopted it does not.
-bool Running(pid_t pid) {
-  QFile stat(QString("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return false;
-  const QByteArray fields = stat.readAll();
-  const QByteArray state = fields.mid(fields.lastIndexOf(')') + 2, 1);
-  return state != "Z" && state != "X";
-}
 
 // "/bin/sh -c script sh word..." so that the script sees the words as "$@".
 TCommandLine ShellLine(const std::string& script, const QStringList& words = {}) {
@@ -209,9 +201,9 @@ class Process : public QObject {
     QByteArray output;
     QTRY_VERIFY((output += child.Output()).endsWith('\n'));
     const pid_t started = output.trimmed().toInt();
-    QVERIFY(Running(started));
+    QVERIFY(ProcessRuns(started));
     QVERIFY(TerminateProcess(child.info.hProcess, 7));
-    QTRY_VERIFY(!Running(started));
+    QTRY_VERIFY(!ProcessRuns(started));
   }
 
   void programThatCannotStart_data() {
