@@ -21,13 +21,13 @@ std::string RandomLetters(size_t count) {
 // As long as name, never longer.
 std::string SiblingName(const std::string& name) {
   const size_t marks = 2 + kRandomLetters;  // "." and "~" around the random letters
-  if (name.size() >= marks) {
-    size_t kept = name.size() - marks;
-    while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;  // a whole UTF-8 character
-    return "." + name.substr(0, kept) + "~" + RandomLetters(kRandomLetters);
-  }
-  if (name.size() >= 2) return "." + RandomLetters(name.size() - 1);
-  return RandomLetters(1);
+  std::string sibling;
+  if (name.size() < 2) return RandomLetters(1);
+  sibling += '.';
+  if (name.size() < marks) return sibling.append(RandomLetters(name.size() - 1));
+  size_t kept = name.size() - marks;
+  while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;  // a whole UTF-8 character
+  return sibling.append(name, 0, kept).append(1, '~').append(RandomLetters(kRandomLetters));
 }
 }  // namespace
 
