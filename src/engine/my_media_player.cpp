@@ -249,7 +249,8 @@ void TMyMediaPlayer::GoOnInNextFile() {
   FFileName = next;
   FBytesRecorded = 0;
   FBytesInHeader = 0;
-  if (!OpenTakeFile(next)) StopAppending("Can't open the wave file " + next + ". The rest of this recording is not saved.");
+  if (!OpenTakeFile(next))
+    StopAppending("Can't open the wave file " + next + ". The rest of this recording is not saved.");
 }
 
 void TMyMediaPlayer::StopAppending(const std::string& why) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_report.h"
 #include "core/wav_header.h"
+#include "engine/engine_report.h"
 #include "engine/wave_file.h"  // CreateWaveFile, which makes the file every recording starts from
 #include "platform/mci.h"
 #include "platform/wavein.h"
@@ -93,7 +93,7 @@ class TMyMediaPlayer {
   EngineReport& FReport;
   bool FWaveInOpen = false;
   bool FMciOpen = false;
-  bool FAppendStopped = false;    // a write failed or the size limit was reached
+  bool FAppendStopped = false;    // a write failed, or a full file had no next
   bool FRecordingHalted = false;
   DWORD FBytesInHeader = 0;       // the data size the header on disk gives
   DWORD FLargestDataSize = kMaxWaveDataSize;

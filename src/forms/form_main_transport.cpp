@@ -51,7 +51,8 @@ std::string WhyNotPlayable(const std::string& path) {
     case std::filesystem::file_type::socket: return cannotPlay("it is a socket, not a sound file");
     case std::filesystem::file_type::block:
     case std::filesystem::file_type::character: return cannotPlay("it is a device, not a sound file");
-    default: return cannotPlay(error ? error.message() : "it is not a sound file");  // a folder on the way may not be searched
+    // Also what a folder on the way, which may not be searched, keeps from being known.
+    default: return cannotPlay(error ? error.message() : "it is not a sound file");
   }
 }
 }  // namespace

@@ -37,7 +37,9 @@ void SetRowPath(QTreeWidgetItem& row, const std::string& path) {
   row.setData(kFileName, Qt::UserRole, QByteArray::fromStdString(path));
 }
 
-std::string RowPath(const QTreeWidgetItem& row) { return row.data(kFileName, Qt::UserRole).toByteArray().toStdString(); }
+std::string RowPath(const QTreeWidgetItem& row) {
+  return row.data(kFileName, Qt::UserRole).toByteArray().toStdString();
+}
 
 QTreeWidgetItem* SelectedRow(const QTreeWidget& list) {
   const QList<QTreeWidgetItem*> selected = list.selectedItems();

@@ -11,8 +11,10 @@ bool CheckPcmWaveFile(const std::string& path, std::string& why) {
     struct stat onDisk {};
     if (stat(path.c_str(), &onDisk) == 0 && onDisk.st_size == 0)
       why = "It is empty.";
+    else if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
+      why = "It is no sound file of any kind known.";
     else
-      why = sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT ? "It is no sound file of any kind known." : sf_strerror(nullptr);
+      why = sf_strerror(nullptr);
     return false;
   }
   sf_close(file);

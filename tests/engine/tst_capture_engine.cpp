@@ -594,7 +594,9 @@ class CaptureEngine : public QObject {
     CreateWaveFile(2, 16, 44100, rec.path.toStdString());
     std::filesystem::resize_file(rec.path.toStdString(), kWaveHeaderSize + uint64_t{start});  // sparse
     const QString next = rec.dir.filePath("Untitled1.wav");
-    rec.player->NextTakeFile = [&] { return CreateWaveFile(2, 16, 44100, next.toStdString()) ? next.toStdString() : ""; };
+    rec.player->NextTakeFile = [&] {
+      return CreateWaveFile(2, 16, 44100, next.toStdString()) ? next.toStdString() : std::string();
+    };
     QVERIFY(rec.Start(0, false));
     rec.player->FBytesRecorded = start;
     rec.Run(100);
