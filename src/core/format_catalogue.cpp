@@ -1,7 +1,7 @@
 #include "core/format_catalogue.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 namespace {
 constexpr std::array<FormatEntry, kFormatCount> kCatalogue{{
@@ -49,12 +49,16 @@ std::string FormatFlagName(uint32_t flag) {
   return entry ? entry->name : "Unknown";
 }
 
-std::string FormatByteRate(int channels, int bitsPerSample, int sampleRate) {
+std::string FormatByteRate(int channels, int bitsPerSample, int sampleRate, const NumberMarks& marks) {
   // Whole bytes per minute first, then one division: every catalogue value comes out exact.
   const int32_t bytesPerMinute = channels * sampleRate * bitsPerSample / 8 * 60;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f MB/min", bytesPerMinute / 1048576.0);
-  return text;
+  // Rounded as printf's "%.3f" does, but in no locale of the C library's: the marks say how.
+  char digits[64];
+  const auto written = std::to_chars(digits, digits + sizeof digits, bytesPerMinute / 1048576.0,
+                                     std::chars_format::fixed, 3);
+  std::string text(digits, written.ptr);
+  text.replace(text.size() - 4, 1, marks.decimalPoint);
+  return text + " MB/min";
 }
 
 uint32_t BestFormatFlag(uint32_t formats) {

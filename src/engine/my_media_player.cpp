@@ -55,14 +55,10 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
     return false;
   }
   FWaveInOpen = true;
-  FFile = std::fopen(FFileName.c_str(), "r+b");
-  if (!FFile) {
+  if (!OpenTakeFile(FFileName)) {
     FReport.Report("Can't open the wave file!", "Error");
     return false;
   }
-  // Unbuffered, so a failed write is seen at once and the count never includes it.
-  std::setvbuf(FFile, nullptr, _IONBF, 0);
-  std::fseek(FFile, 0, SEEK_END);
   FBytesRecorded = 0;
   FBytesInHeader = 0;
   FStopping = false;
@@ -75,6 +71,16 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
     ReportWaveInError(result);
     return false;
   }
+  return true;
+}
+
+// The sound goes after the header the file was made with.
+bool TMyMediaPlayer::OpenTakeFile(const std::string& path) {
+  FFile = std::fopen(path.c_str(), "r+b");
+  if (!FFile) return false;
+  // Unbuffered, so a failed write is seen at once and the count never includes it.
+  std::setvbuf(FFile, nullptr, _IONBF, 0);
+  std::fseek(FFile, 0, SEEK_END);
   return true;
 }
 
@@ -120,15 +126,18 @@ bool TMyMediaPlayer::StopRecord() {
 void TMyMediaPlayer::EndCapture(bool report) {
   // First, so that the buffers the next calls hand back are not replaced.
   FStopping = true;
-  waveInStop(FWaveIn);
-  SaveCapturedBuffers();
-  waveInReset(FWaveIn);
   CaptureLoss loss;
-  if (GetCaptureLoss(FWaveIn, &loss) != MMSYSERR_NOERROR) loss = {};
-  if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
-    FWaveInOpen = false;
-  else if (report)
-    FReport.Report("Failed to close wave in device.", "Error!");
+  // A device that never opened (its start has already said why) has nothing to stop or close.
+  if (FWaveInOpen) {
+    waveInStop(FWaveIn);
+    SaveCapturedBuffers();
+    waveInReset(FWaveIn);
+    if (GetCaptureLoss(FWaveIn, &loss) != MMSYSERR_NOERROR) loss = {};
+    if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
+      FWaveInOpen = false;
+    else if (report)
+      FReport.Report("Failed to close wave in device.", "Error!");
+  }
   if (FFile) {
     WriteHeader();
     std::fclose(FFile);
@@ -194,14 +203,24 @@ void TMyMediaPlayer::OnBufferDone(HWAVEIN, WAVEHDR* buffer) {
   FreeBuffer(buffer);
 }
 
-// Only bytes that reached the file are counted, so the final header always matches the file.
+// Only bytes that reached the file are counted, so the final header always matches the file. A
+// file that fills up hands the rest on to the next, at a frame's edge.
 void TMyMediaPlayer::AppendToFile(const char* data, DWORD bytes) {
-  if (FAppendStopped) return;
-  if (bytes > kMaxWaveDataSize - FBytesRecorded) {
-    StopAppending("The wave file has reached the largest size a WAV file can hold. "
-                  "The rest of this recording is not saved.");
-    return;
+  const DWORD frame = static_cast<DWORD>(std::max(BlockAlign(FChannels, FBitsPerSample), 1));
+  const DWORD full = FLargestDataSize - FLargestDataSize % frame;
+  while (bytes > 0 && !FAppendStopped) {
+    if (FBytesRecorded >= full) {
+      GoOnInNextFile();
+      continue;
+    }
+    const DWORD part = std::min(bytes, full - FBytesRecorded);
+    WriteToFile(data, part);
+    data += part;
+    bytes -= part;
   }
+}
+
+void TMyMediaPlayer::WriteToFile(const char* data, DWORD bytes) {
   errno = 0;
   const size_t written = std::fwrite(data, 1, bytes, FFile);
   FBytesRecorded += static_cast<DWORD>(written);
@@ -214,6 +233,24 @@ void TMyMediaPlayer::AppendToFile(const char* data, DWORD bytes) {
   // mid-take leaves a file that players read up to there.
   if (FBytesRecorded - FBytesInHeader >= static_cast<DWORD>(BytesPerSecond(FChannels, FBitsPerSample, FSampleRate)))
     WriteHeader();
+}
+
+void TMyMediaPlayer::GoOnInNextFile() {
+  WriteHeader();
+  std::fclose(FFile);
+  FFile = nullptr;
+  const std::string next = NextTakeFile ? NextTakeFile() : std::string();
+  if (next.empty()) {
+    StopAppending("The wave file has reached the largest size a WAV file can hold, and no next file could be made. "
+                  "The rest of this recording is not saved.");
+    return;
+  }
+  // From here on the take is the new file's, whether or not it opens.
+  FFileName = next;
+  FBytesRecorded = 0;
+  FBytesInHeader = 0;
+  if (!OpenTakeFile(next))
+    StopAppending("Can't open the wave file " + next + ". The rest of this recording is not saved.");
 }
 
 void TMyMediaPlayer::StopAppending(const std::string& why) {
@@ -244,7 +281,8 @@ int TMyMediaPlayer::GetPlayPeak() { return 0; }
 
 void TMyMediaPlayer::ReportWaveInError(MMRESULT error) {
   char text[MAXERRORLENGTH];
-  if (waveInGetErrorTextA(error, text, MAXERRORLENGTH) != MMSYSERR_NOERROR) return;
+  if (waveInGetErrorTextA(error, text, MAXERRORLENGTH) != MMSYSERR_NOERROR)
+    std::snprintf(text, sizeof text, "The sound input device failed with error %u.", static_cast<unsigned>(error));
   FReport.Report(text, "Error");
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/wav_header.h"
 #include "engine/engine_report.h"
 #include "engine/wave_file.h"  // CreateWaveFile, which makes the file every recording starts from
 #include "platform/mci.h"
@@ -30,10 +32,19 @@ class TMyMediaPlayer {
   int GetRecordedDuration();
   int GetPeak();
   int GetPlayPeak();
-  // True once the running capture can store no more sound: the file cannot be written or has
-  // reached the largest size a WAV file holds, or the device is gone. Set after the report that
-  // says why has returned, so the owner ends the take after the message, as Stop does.
+  // True once the running capture can store no more sound: the file cannot be written, or is full
+  // and no next file could be made, or the device is gone. Set after the report that says why has
+  // returned, so the owner ends the take after the message, as Stop does.
   bool RecordingHalted() const { return FRecordingHalted; }
+  // A take goes on past the largest file a WAV header can describe: once the file is full (its
+  // last frame written, its final header too, the file closed; FFileName and FBytesRecorded
+  // still tell of it), this gives the path of a new file made for the rest (holding the placeholder
+  // header), whose sound follows on without a frame lost or doubled; or "" when none can be made,
+  // which halts the take. The owner sets it.
+  std::function<std::string()> NextTakeFile;
+  // How much sound a file of a take holds before it goes on in the next: the most a WAV file
+  // can. Tests, which cannot make files of 4 GiB, make it small; the main window never does.
+  void SetLargestDataSize(DWORD bytes) { FLargestDataSize = bytes; }
 
   // Playback
   bool StartPlay();
@@ -66,7 +77,11 @@ class TMyMediaPlayer {
   void EndCapture(bool report);
   void ReportLoss(const CaptureLoss& loss);
   void SaveCapturedBuffers();
+  bool OpenTakeFile(const std::string& path);
   void AppendToFile(const char* data, DWORD bytes);
+  void WriteToFile(const char* data, DWORD bytes);
+  // The file is full: its final header, and the next file for the rest.
+  void GoOnInNextFile();
   void StopAppending(const std::string& why);
   void WriteHeader();
   MMRESULT QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
@@ -78,8 +93,9 @@ class TMyMediaPlayer {
   EngineReport& FReport;
   bool FWaveInOpen = false;
   bool FMciOpen = false;
-  bool FAppendStopped = false;    // a write failed or the size limit was reached
+  bool FAppendStopped = false;    // a write failed, or a full file had no next
   bool FRecordingHalted = false;
   DWORD FBytesInHeader = 0;       // the data size the header on disk gives
+  DWORD FLargestDataSize = kMaxWaveDataSize;
   std::vector<WAVEHDR*> FBuffers;  // handed to the device and not yet back, in the order queued
 };

@@ -1,6 +1,6 @@
 #include "forms/encode_to_mp3.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
 #include <exception>
 #include <memory>
@@ -9,6 +9,7 @@
 #include "engine/back_thread.h"
 #include "engine/encoder_process.h"
 #include "forms/process_form.h"
+#include "platform/file_access.h"
 #include "platform/replacing_file.h"
 #include "toolkit/application.h"
 
@@ -37,9 +38,9 @@ bool ReportNotStarted(const std::string& encoderPath) {
 
 std::string EncoderPath() {
   const std::string besideProgram = ExtractFilePath(Application->ExeName()) + "lame";
-  if (QFileInfo(QString::fromStdString(besideProgram)).isExecutable()) return besideProgram;
+  if (IsExecutableFile(besideProgram)) return besideProgram;
   const QString onPath = QStandardPaths::findExecutable("lame");
-  return onPath.isEmpty() ? besideProgram : onPath.toStdString();
+  return onPath.isEmpty() ? besideProgram : QFile::encodeName(onPath).toStdString();
 }
 
 bool EncodeToMp3(const std::string& source, const std::string& destination, const std::string& options) {
@@ -58,8 +59,8 @@ bool EncodeToMp3(const std::string& source, const std::string& destination, cons
   int result = mrCancel;
   try {
     ProcessFormScope dialog;
-    ProcessForm->MmoSourceFile->setPlainText(QString::fromStdString(source));
-    ProcessForm->MmoDestFile->setPlainText(QString::fromStdString(destination));
+    ProcessForm->MmoSourceFile->setPlainText(QFile::decodeName(source.c_str()));
+    ProcessForm->MmoDestFile->setPlainText(QFile::decodeName(destination.c_str()));
     TBackThread reader(encoder.ReadPipe(), encoder.Process(), *ProcessForm);
     resumed = encoder.Resume();
     // Also ends at once, as not confirmed, when the application is ending.

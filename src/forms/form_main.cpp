@@ -25,6 +25,7 @@ TFormMain::TFormMain() {
   FTrackNo = 0;
   FPlayer = new TMyMediaPlayer(Handle(), *this);
   RegisterDeviceNotification(Handle());
+  FPlayer->NextTakeFile = [this] { return MakeNextTakeFile(); };
 }
 
 TFormMain::~TFormMain() {
@@ -107,6 +108,9 @@ void TFormMain::BuildLayout() {
   TimerMedia->setInterval(1000);
   TimerProgressBar = new QTimer(this);
   TimerProgressBar->setInterval(100);
+  TimerNotice = new QTimer(this);
+  TimerNotice->setInterval(10000);
+  TimerNotice->setSingleShot(true);
 
   PaintSkin();
 }
@@ -131,6 +135,7 @@ void TFormMain::ConnectHandlers() {
   click(TbnHelp, &TFormMain::TbnHelpClick);
   connect(TimerMedia, &QTimer::timeout, this, [this] { TimerMediaTimer(TimerMedia); });
   connect(TimerProgressBar, &QTimer::timeout, this, [this] { TimerProgressBarTimer(TimerProgressBar); });
+  connect(TimerNotice, &QTimer::timeout, this, [this] { ShowStateStatus(); });
   WireChrome();
 }
 
@@ -153,8 +158,14 @@ void TFormMain::FormCreate(QObject*) {
   ChooseSoundDevice();
   FConvertToMp3 = false;
   // Beside the program, as long as its user may write there.
-  FDefaultDir = DefaultRecordingFolder(ExtractFilePath(Application->ExeName()));
+  const std::string programFolder = ExtractFilePath(Application->ExeName());
+  FDefaultDir = DefaultRecordingFolder(programFolder);
   SetState(tsIdle);
+  // Whoever looks for the takes beside the program learns where they go.
+  if (FDefaultDir != programFolder)
+    ShowNotice("Takes go to " + ExtractFileName(FDefaultDir.substr(0, FDefaultDir.size() - 1)),
+               "Orvellis cannot write in its own folder " + programFolder + ", so new recordings go to " +
+                   FDefaultDir + ".");
 }
 
 void TFormMain::SetHints() {

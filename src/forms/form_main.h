@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/transport_state.h"
 #include "engine/my_media_player.h"
@@ -51,6 +52,7 @@ class TFormMain : public TForm, private EngineReport {
   QProgressBar* ProgressBarVol;
   QTimer* TimerMedia;
   QTimer* TimerProgressBar;
+  QTimer* TimerNotice;  // how long a notice stands in the status line
   QLabel* LblWeb;
   QLabel* LblMail;
   TToolBar* TbrExit;
@@ -85,7 +87,8 @@ class TFormMain : public TForm, private EngineReport {
   void LblMailClick(QObject* sender);
   void TbnAboutClick(QObject* sender);
   void TbnHelpClick(QObject* sender);
-  // The last step of Stop: converts the recording it has just listed, when convert-on-completion is on.
+  // The last step of Stop: converts the recording it has just listed (each file of a take that
+  // went on past one file's size), when convert-on-completion is on.
   void ConvertFinishedRecording();
 
   // Window messages reached through Dispatch
@@ -142,13 +145,28 @@ class TFormMain : public TForm, private EngineReport {
   // Transport
   // The file a Record click makes: "Untitled", FTrackNo, ".wav" in FDefaultDir.
   std::string NewRecordingName() const;
-  std::string FUnstartedFile;  // made by a Record whose capture did not start
+  // Makes the first free name from FTrackNo on, exclusively, so that a recording never replaces a
+  // file, not even one another program makes at the same moment. False when a file cannot be
+  // made for any other reason; name and FTrackNo then tell which.
+  bool CreateRecordingFile(std::string& name);
   // The only writer of FState: sets it and everything the window shows for it.
   void SetState(TransportState state);
+  // Something its user should know once, shown in the status line for a while (shortened to fit,
+  // the whole of detail in its tooltip), until the state changes or TimerNotice runs out.
+  void ShowNotice(const std::string& text, const std::string& detail);
+  void ShowStateStatus();
   // Without a sound card nothing can be recorded or played, in any state.
   bool HasSoundDevice() const { return FDeviceId >= 0; }
   void StopDisplayTimers();
-  bool ListFinishedRecording();
+  // The files of the running or last take, as they are listed.
+  struct TakeFile {
+    std::string path, caption, duration;
+  };
+  std::vector<TakeFile> FTakeFiles;
+  void ListFinishedRecording(int32_t number);
+  // The engine's file is full: lists it and makes the next for the take to go on in, said in the
+  // status line; "" when none can be made.
+  std::string MakeNextTakeFile();
   // Closes the playback that has come to its end and returns the window to Ready.
   void EndPlayback();
   bool FPlayEndedWhilePaused = false;

@@ -1,10 +1,12 @@
 // The three ways to an MP3 file: the selected recording, any WAV file, and each recording as
 // Stop finishes it.
-#include "core/format_time.h"
+#include <utility>
+
 #include "forms/encode_to_mp3.h"
 #include "forms/form_main.h"
 #include "forms/same_file.h"
 #include "forms/track_list_row.h"
+#include "platform/wave_file_check.h"
 #include "toolkit/application.h"
 #include "toolkit/file_dialogs.h"
 
@@ -41,6 +43,11 @@ void TFormMain::TbnWaveToMp3Click(QObject*) {
   openDialog.FilterIndex = 0;
   if (!openDialog.Execute()) return;
   const std::string source = openDialog.FileName;
+  if (std::string why; !CheckPcmWaveFile(source, why)) {
+    Application->MessageBox("The file " + source + " is not a PCM WAV file, so it cannot be converted to MP3. " + why,
+                            "Error", MB_ICONINFORMATION);
+    return;
+  }
 
   TSaveDialog saveDialog(this);
   saveDialog.Options = ofOverwritePrompt | ofNoReadOnlyReturn;
@@ -61,8 +68,9 @@ void TFormMain::TbnWaveToMp3Click(QObject*) {
 
 void TFormMain::ConvertFinishedRecording() {
   if (!FConvertToMp3) return;
-  const std::string source = FPlayer->FFileName;
-  const std::string destination = Mp3PathFor(source);
-  if (EncodeToMp3(source, destination, FLameOptions))
-    AppendTrackRow(LvwSoundFile, std::to_string(FTrackNo - 1), FormatTime(FPlayer->GetRecordedDuration()), destination);
+  for (const TakeFile& file : std::exchange(FTakeFiles, {})) {
+    const std::string destination = Mp3PathFor(file.path);
+    if (EncodeToMp3(file.path, destination, FLameOptions))
+      AppendTrackRow(LvwSoundFile, file.caption, file.duration, destination);
+  }
 }

@@ -21,7 +21,7 @@ void TFormMain::TbnSettingClick(QObject*) {
     dialog.ShowByteRate(FChannels, FBitsPerSample, FSampleRate);
   }
   dialog.ChkConvertMP3->setChecked(FConvertToMp3);
-  dialog.LblDefaultDir->setText(QString::fromStdString(FDefaultDir));
+  dialog.ShowFolder(FDefaultDir);
 
   if (dialog.ShowModal() != mrOk) return;
   if (hadDevice) {
@@ -32,5 +32,5 @@ void TFormMain::TbnSettingClick(QObject*) {
     ShowFormatLabels();
   }
   FConvertToMp3 = dialog.ChkConvertMP3->isChecked();
-  FDefaultDir = IncludeTrailingSlash(dialog.LblDefaultDir->text().toStdString());
+  FDefaultDir = IncludeTrailingSlash(dialog.FFolder);
 }

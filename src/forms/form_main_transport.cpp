@@ -1,6 +1,7 @@
 // Record, pause/resume, stop and play, the two device messages, and the display timers.
 #include <QCloseEvent>
-#include <QFileInfo>
+#include <QFile>
+#include <filesystem>
 #include <iterator>
 
 #include "core/format_time.h"
@@ -9,6 +10,7 @@
 #include "engine/wave_file.h"
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
+#include "forms/user_numbers.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 
@@ -35,14 +37,29 @@ constexpr StateDisplay kDisplays[] = {
 };
 static_assert(std::size(kDisplays) == tsRecordPaused + 1);
 
-// Anything there, a dangling link included, holds the name.
-bool NameTaken(const std::string& path) {
-  const QFileInfo file(QString::fromStdString(path));
-  return file.exists() || file.isSymLink();
+// Why the row's file cannot be played, for its user; empty for a file, whose reading the player
+// judges.
+std::string WhyNotPlayable(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+  const auto cannotPlay = [&](const std::string& reason) { return "Can't play \"" + path + "\": " + reason + "."; };
+  switch (type) {
+    case std::filesystem::file_type::regular: return {};
+    case std::filesystem::file_type::not_found: return "The file \"" + path + "\" doesn't exist!";
+    case std::filesystem::file_type::directory: return cannotPlay("it is a folder, not a sound file");
+    case std::filesystem::file_type::fifo: return cannotPlay("it is a pipe, not a sound file");
+    case std::filesystem::file_type::socket: return cannotPlay("it is a socket, not a sound file");
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character: return cannotPlay("it is a device, not a sound file");
+    // Also what a folder on the way, which may not be searched, keeps from being known.
+    default: return cannotPlay(error ? error.message() : "it is not a sound file");
+  }
 }
 }  // namespace
 
 void TFormMain::SetState(TransportState state) {
+  const TransportState before = FState;
+  QWidget* const focused = focusWidget();
   FState = state;
   const StateDisplay& display = kDisplays[state];
   if (display.timersRunning) {
@@ -51,7 +68,7 @@ void TFormMain::SetState(TransportState state) {
   } else {
     StopDisplayTimers();
   }
-  LblStatus->setText(display.status);
+  ShowStateStatus();
   TbnPause->SetHint(display.pauseHint);
   TbnRecord->setEnabled(!display.busy && HasSoundDevice());
   TbnPlay->setEnabled(!display.busy && HasSoundDevice());
@@ -67,6 +84,27 @@ void TFormMain::SetState(TransportState state) {
     LblSize->setText("");
     ProgressBarVol->setValue(0);
   }
+  // The keyboard's focus follows the work: from a button the change has disabled to the one that
+  // ends what began (Stop) or begins it again, not on to whatever comes next.
+  if (focused && !focused->isEnabled() && (focused == TbnRecord || focused == TbnPlay || focused == TbnStop)) {
+    const bool wasPlaying = before == tsPlaying || before == tsPlayPaused;
+    (display.busy ? TbnStop : wasPlaying ? TbnPlay : TbnRecord)->setFocus();
+  }
+}
+
+void TFormMain::ShowStateStatus() {
+  TimerNotice->stop();
+  LblStatus->setText(kDisplays[FState].status);
+  LblStatus->setToolTip("");
+  LblStatus->setAccessibleDescription("");
+}
+
+void TFormMain::ShowNotice(const std::string& text, const std::string& detail) {
+  const QString whole = QFile::decodeName(text.c_str());
+  LblStatus->setText(LblStatus->fontMetrics().elidedText(whole, Qt::ElideMiddle, LblStatus->width()));
+  LblStatus->setToolTip(QFile::decodeName(detail.c_str()));
+  LblStatus->setAccessibleDescription(LblStatus->toolTip());
+  TimerNotice->start();
 }
 
 void TFormMain::StopDisplayTimers() {
@@ -78,26 +116,33 @@ std::string TFormMain::NewRecordingName() const {
   return FDefaultDir + "Untitled" + std::to_string(FTrackNo) + ".wav";
 }
 
+bool TFormMain::CreateRecordingFile(std::string& name) {
+  for (;;) {
+    name = NewRecordingName();
+    bool taken = false;
+    if (CreateWaveFile(FChannels, FBitsPerSample, FSampleRate, name, &taken)) return true;
+    if (!taken) return false;
+    ++FTrackNo;
+  }
+}
+
 void TFormMain::TbnRecordClick(QObject*) {
-  // Record never writes over a file: a number whose file is there (from an earlier run, or put
-  // there by the user) is passed over. The file a failed start left is this run's own, empty, and
-  // made again.
-  while (NewRecordingName() != FUnstartedFile && NameTaken(NewRecordingName())) ++FTrackNo;
-  const std::string name = NewRecordingName();
-  if (!CreateWaveFile(FChannels, FBitsPerSample, FSampleRate, name)) {
+  std::string name;
+  if (!CreateRecordingFile(name)) {
     Application->MessageBox("Can't create temporary sound file " + name + ".", "Error", MB_ICONINFORMATION);
     ++FTrackNo;  // the next attempt moves on to the next number
     return;
   }
   FPlayer->FFileName = name;
+  FTakeFiles.clear();
   WAVEFORMATEX format{};
   FPlayer->SetFormat(&format, FChannels, FBitsPerSample, FSampleRate);
   if (!FPlayer->StartRecord(static_cast<UINT>(FDeviceId), format)) {
     FPlayer->StopRecord();  // releases what StartRecord opened; the engine has said what failed
-    FUnstartedFile = name;
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);  // nothing was recorded into it
     return;
   }
-  FUnstartedFile.clear();
   ProgressBarVol->setRange(0, FBitsPerSample == 8 ? 127 : 32767);
   SetState(tsRecording);
 }
@@ -131,38 +176,53 @@ void TFormMain::TbnPauseClick(QObject*) {
 
 void TFormMain::TbnStopClick(QObject*) {
   StopDisplayTimers();  // first: the engine's messages run the event loop, where the timers would tick
-  bool listed = false;
-  if (FState == tsRecording || FState == tsRecordPaused) {
+  const bool recording = FState == tsRecording || FState == tsRecordPaused;
+  if (recording) {
     FPlayer->StopRecord();
-    listed = ListFinishedRecording();
+    ListFinishedRecording(FTrackNo++);
   } else if (FState == tsPlaying || FState == tsPlayPaused) {
     FPlayer->StopPlay();
   }
   SetState(tsIdle);
-  if (FConvertToMp3 && listed) ConvertFinishedRecording();
+  if (recording) ConvertFinishedRecording();
 }
 
-// A row for the take the engine has just finished, under the number FTrackNo gave its file. A file
+// A row for the file the engine has just finished, under the number its name carries. A file
 // that is no longer there (its folder went during the take) gets no row but a word of why.
-bool TFormMain::ListFinishedRecording() {
+void TFormMain::ListFinishedRecording(int32_t number) {
   const std::string path = FPlayer->FFileName;
-  const std::string number = std::to_string(FTrackNo++);
-  if (!QFileInfo::exists(QString::fromStdString(path))) {
+  std::error_code ignored;
+  if (!std::filesystem::exists(path, ignored)) {
     Application->MessageBox(
         "The recording " + path + " is gone: its folder was removed or renamed while it was being recorded.", "Error",
         MB_ICONINFORMATION);
-    return false;
+    return;
   }
-  AppendTrackRow(LvwSoundFile, number, FormatTime(FPlayer->GetRecordedDuration()), path);
-  return true;
+  const TakeFile file{path, std::to_string(number), FormatTime(FPlayer->GetRecordedDuration())};
+  AppendTrackRow(LvwSoundFile, file.caption, file.duration, file.path);
+  FTakeFiles.push_back(file);
+}
+
+std::string TFormMain::MakeNextTakeFile() {
+  const int32_t full = FTrackNo++;
+  std::string next;
+  if (!CreateRecordingFile(next)) {
+    FTrackNo = full;  // the take ends in the full file, which Stop lists
+    return {};
+  }
+  ListFinishedRecording(full);
+  const std::string fullName = ExtractFileName(FPlayer->FFileName);
+  ShowNotice("Next: " + ExtractFileName(next),
+             fullName + " holds as much as a WAV file can: the recording goes on in " + ExtractFileName(next) + ".");
+  return next;
 }
 
 void TFormMain::TbnPlayClick(QObject*) {
   QTreeWidgetItem* row = SelectedRowOrNotice();
   if (!row) return;
   const std::string path = RowPath(*row);
-  if (!QFileInfo::exists(QString::fromStdString(path))) {
-    Application->MessageBox("The file \"" + path + "\" doesn't exist!", "Error", MB_ICONINFORMATION);
+  if (const std::string why = WhyNotPlayable(path); !why.empty()) {
+    Application->MessageBox(why, "Error", MB_ICONINFORMATION);
     return;
   }
   FPlayer->FFileName = path;
@@ -198,7 +258,7 @@ void TFormMain::TimerMediaTimer(QObject*) {
   } else if (FState == tsRecording) {
     LblTime->setText(QString::fromStdString(FormatTime(FPlayer->GetRecordPosition())));
     ProgressBarVol->setValue(FPlayer->GetPeak());
-    LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->FBytesRecorded)));
+    LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->FBytesRecorded, UserNumberMarks())));
   }
   LblRun->setVisible(LblRun->isHidden());  // blinks: the visible property, not on-screen state
 }

@@ -1,11 +1,13 @@
 #include "forms/form_setting.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSignalBlocker>
 
 #include "core/format_catalogue.h"
 #include "engine/mixer_access.h"
 #include "forms/dialog_layout.h"
+#include "forms/user_numbers.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 #include "toolkit/folder_dialog.h"
@@ -161,7 +163,7 @@ void TFormSetting::ShowFormats(uint32_t current) {
 }
 
 void TFormSetting::ShowByteRate(int channels, int bitsPerSample, int sampleRate) {
-  LblByteRate->setText(QString::fromStdString(FormatByteRate(channels, bitsPerSample, sampleRate)));
+  LblByteRate->setText(QString::fromStdString(FormatByteRate(channels, bitsPerSample, sampleRate, UserNumberMarks())));
 }
 
 void TFormSetting::ShowByteRate(uint32_t flag) {
@@ -200,8 +202,13 @@ void TFormSetting::CmbFormatChange(QObject*) {
   ShowByteRate(FFormat);
 }
 
+void TFormSetting::ShowFolder(const std::string& folder) {
+  FFolder = folder;
+  LblDefaultDir->setText(QFile::decodeName(folder.c_str()));
+}
+
 void TFormSetting::BtnDefaultDirClick(QObject*) {
   TFolderDialog dialog(this);
-  dialog.Folder = LblDefaultDir->text().toStdString();
-  if (dialog.Execute()) LblDefaultDir->setText(QString::fromStdString(dialog.Folder));
+  dialog.Folder = FFolder;
+  if (dialog.Execute()) ShowFolder(dialog.Folder);
 }

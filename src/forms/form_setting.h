@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <cstdint>
+#include <string>
 
 #include "toolkit/bit_btn.h"
 #include "toolkit/form.h"
@@ -51,11 +52,13 @@ class TFormSetting : public TModalForm {
   void ShowFormats(uint32_t current);  // the formats of FDevice, `current` chosen when listed
   void ShowByteRate(int channels, int bitsPerSample, int sampleRate);
   void ShowByteRate(uint32_t flag);
+  void ShowFolder(const std::string& folder);  // into FFolder, and LblDefaultDir as far as its text can
 
   // State, public: the main window reads the choices from here
   int32_t FDevice = 0;
   int32_t FSource = 0;
   uint32_t FFormat = 0;
+  std::string FFolder;  // for new recordings: its path's bytes, which a text may not hold
 
  protected:
   void showEvent(QShowEvent* event) override;

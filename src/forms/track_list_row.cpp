@@ -1,5 +1,7 @@
 #include "forms/track_list_row.h"
 
+#include <QFile>
+
 #include "core/paths.h"
 
 namespace {
@@ -28,13 +30,15 @@ QTreeWidgetItem* InsertTrackRow(QTreeWidget* list, int index, const std::string&
   return row;
 }
 
+// The row keeps the path's bytes beside the texts it shows, which cannot hold every name.
 void SetRowPath(QTreeWidgetItem& row, const std::string& path) {
-  row.setText(kFileName, QString::fromStdString(ExtractFileName(path)));
-  row.setText(kFolder, QString::fromStdString(ExtractFilePath(path)));
+  row.setText(kFileName, QFile::decodeName(ExtractFileName(path).c_str()));
+  row.setText(kFolder, QFile::decodeName(ExtractFilePath(path).c_str()));
+  row.setData(kFileName, Qt::UserRole, QByteArray::fromStdString(path));
 }
 
 std::string RowPath(const QTreeWidgetItem& row) {
-  return row.text(kFolder).toStdString() + row.text(kFileName).toStdString();
+  return row.data(kFileName, Qt::UserRole).toByteArray().toStdString();
 }
 
 QTreeWidgetItem* SelectedRow(const QTreeWidget& list) {

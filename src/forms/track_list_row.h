@@ -3,7 +3,7 @@
 #include <string>
 
 // A row of the list of recordings: number, duration text, file name, folder (ending in '/').
-// The row's file is the folder followed directly by the file name.
+// The row's file is the folder followed directly by the file name, byte for byte as it was given.
 QTreeWidgetItem* AppendTrackRow(QTreeWidget* list, const std::string& caption, const std::string& duration,
                                 const std::string& path);
 QTreeWidgetItem* InsertTrackRow(QTreeWidget* list, int index, const std::string& caption,

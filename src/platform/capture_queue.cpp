@@ -47,11 +47,14 @@ void CaptureQueue::DeviceGone() {
 void CaptureQueue::Deliver(const uint8_t* data, size_t bytes) {
   std::lock_guard lock(mutex_);
   captured_ += bytes;
+  const size_t delivered = bytes;
   // Samples only wait in the backlog while no buffer is queued, so older ones are never overtaken.
   if (backlog_.empty()) FillBuffers(data, bytes);
-  const size_t kept = std::min(bytes, backlogLimit_ - (backlog_.size() - backlogRead_));
-  backlog_.insert(backlog_.end(), data, data + kept);
-  AddLoss(bytes - kept, captured_ - (bytes - kept));  // after what was kept
+  const size_t waiting = std::min(bytes, backlogLimit_ - (backlog_.size() - backlogRead_));
+  backlog_.insert(backlog_.end(), data, data + waiting);
+  const size_t dropped = bytes - waiting;
+  kept_ += delivered - dropped;
+  AddLoss(dropped, kept_);  // after what was kept
 }
 
 void CaptureQueue::FillBuffers(const uint8_t*& data, size_t& bytes) {
@@ -79,6 +82,7 @@ void CaptureQueue::ReturnAll() {
   backlog_.clear();
   backlogRead_ = 0;
   captured_ = 0;
+  kept_ = 0;
 }
 
 // Posting under the lock keeps the messages in the order the buffers were filled.
@@ -89,14 +93,17 @@ void CaptureQueue::CompleteHead() {
   if (window_) PostMessage(window_, MM_WIM_DATA, reinterpret_cast<WPARAM>(handle_), reinterpret_cast<LPARAM>(header));
 }
 
-void CaptureQueue::CountLost(uint64_t bytes) {
+void CaptureQueue::CountLost(uint64_t bytes, uint64_t deliveredSince) {
   std::lock_guard lock(mutex_);
-  AddLoss(bytes, captured_);
+  AddLoss(bytes, kept_ - std::min(deliveredSince, kept_));
 }
 
-void CaptureQueue::AddLoss(uint64_t bytes, uint64_t atByte) {
+void CaptureQueue::AddLoss(uint64_t bytes, uint64_t keptBefore) {
   if (bytes == 0) return;
-  if (loss_.times++ == 0) loss_.firstAtByte = atByte;
+  // A backlog full for a minute drops every delivery: still one gap in the take.
+  const bool samePlace = loss_.times > 0 && keptBefore == lastLossAt_;
+  if (!samePlace && loss_.times++ == 0) loss_.firstAtByte = keptBefore;
+  lastLossAt_ = keptBefore;
   loss_.bytes += bytes;
 }
 

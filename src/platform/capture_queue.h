@@ -30,21 +30,22 @@ class CaptureQueue {
   // count of captured bytes.
   void ReturnAll();
 
-  // Samples the source itself could not keep (an overrun).
-  void CountLost(uint64_t bytes);
+  // Samples the source itself could not keep (an overrun, a stall), lost ahead of the last
+  // deliveredSince bytes it delivered.
+  void CountLost(uint64_t bytes, uint64_t deliveredSince = 0);
 
   bool HoldsBuffers() const;
   uint64_t CapturedBytes() const;
   // Bytes dropped because the backlog was full, and those counted lost by the source: how many,
-  // when and how often.
+  // where in the take and in how many places. Losses with no sound kept between them are one place.
   CaptureLoss Loss() const;
 
  private:
   void FillBuffers(const uint8_t*& data, size_t& bytes);
   // Hands the first queued buffer back as done.
   void CompleteHead();
-  // bytes lost after atByte bytes were captured.
-  void AddLoss(uint64_t bytes, uint64_t atByte);
+  // bytes lost after keptBefore bytes of the take.
+  void AddLoss(uint64_t bytes, uint64_t keptBefore);
 
   const HWAVEIN handle_;
   const HWND window_;
@@ -54,7 +55,9 @@ class CaptureQueue {
   std::vector<uint8_t> backlog_;
   size_t backlogRead_ = 0;  // bytes at the front of backlog_ already handed out
   uint64_t captured_ = 0;
+  uint64_t kept_ = 0;  // captured and not dropped: what the take holds
   CaptureLoss loss_;
+  uint64_t lastLossAt_ = 0;
   bool gone_ = false;
   bool goneTold_ = false;  // an add was refused since
 };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sibling_file.h"
+
 namespace {
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -49,8 +51,8 @@ BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failI
       return 0;
     }
   }
-  std::string temporary = std::string(newFileName) + ".partXXXXXX";
-  const int to = mkstemp(temporary.data());
+  std::string temporary;
+  const int to = CreateSiblingFile(newFileName, 0600, temporary);
   if (to < 0) {
     close(from);
     return 0;

@@ -16,6 +16,7 @@ const char* ErrorText(MCIERROR error) {
     case MCIERR_FILE_NOT_FOUND: return "The file to play was not found.";
     case MCIERR_INTERNAL: return "The media device failed.";
     case MCIERR_INVALID_FILE: return "No media device can play this file: it is not a sound file of a known kind.";
+    case MCIERR_FILE_READ: return "The file to play cannot be read: its permissions do not let Orvellis read it.";
     default: return nullptr;
   }
 }

@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,19 +14,25 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/file_access.h"
+
 // A process handle is a process descriptor (pidfd): it can be polled for the child's end and
-// signalled without any risk of reaching a later process that got the same number. A thread
+// signalled without any risk of reaching a later process that got the same number. The child
+// leads a process group of its own, which holds whatever it starts (an encoder behind a wrapper
+// script); until the child is collected its number cannot go to another group. A thread
 // handle is our end of a socket pair whose other end the suspended child reads before it runs
 // its program; the child writes back why exec failed, or the socket simply closes on exec.
 struct HandleObject {
   enum class Kind { PipeEnd, Process, Thread, Standard };
-  HandleObject(Kind kind, int fd, bool inheritable) : kind(kind), fd(fd), inheritable(inheritable) {}
+  HandleObject(Kind kind, int fd, bool inheritable, pid_t pid = 0)
+      : kind(kind), fd(fd), inheritable(inheritable), pid(pid) {}
 
   const Kind kind;
   const int fd;
   const bool inheritable;
 
   // Process
+  const pid_t pid;  // also its process group
   std::atomic<bool> reaped{false};
   DWORD exitCode = STILL_ACTIVE;
 
@@ -79,6 +84,7 @@ ssize_t RetryOnInterrupt(ssize_t (*call)(int, void*, size_t), int fd, void* buff
 [[noreturn]] void RunChild(pid_t parent, int channel, const int streams[3], char* const argv[]) {
   // Gone with the program, even when it is killed outright; if it already is, go now.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+  setpgid(0, 0);
   int moved[3];
   // Lift every stream above 2 first so that placing one cannot overwrite another.
   for (int i = 0; i < 3; ++i) {
@@ -98,11 +104,6 @@ ssize_t RetryOnInterrupt(ssize_t (*call)(int, void*, size_t), int fd, void* buff
   const int error = errno;
   send(channel, &error, sizeof error, MSG_NOSIGNAL);
   _exit(127);
-}
-
-bool IsExecutableFile(const char* path) {
-  struct stat info {};
-  return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
 }
 }  // namespace
 
@@ -168,13 +169,14 @@ BOOL CreateProcessA(const char* applicationName, const TCommandLine& commandLine
     close(channel[0]);
     return FALSE;
   }
+  setpgid(pid, pid);  // as the child does, so that the group is there whichever runs first
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) {
     close(channel[0]);  // the child sees the channel close and ends without running
     waitpid(pid, nullptr, 0);
     return FALSE;
   }
-  auto* process = new HandleObject(HandleObject::Kind::Process, pidfd, false);
+  auto* process = new HandleObject(HandleObject::Kind::Process, pidfd, false, pid);
   auto* thread = new HandleObject(HandleObject::Kind::Thread, channel[0], false);
   *processInformation = {process, thread, static_cast<DWORD>(pid)};
   if (!(creationFlags & CREATE_SUSPENDED) && ResumeThread(thread) == static_cast<DWORD>(-1)) {
@@ -234,9 +236,16 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 }
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
-  if (!IsKind(process, HandleObject::Kind::Process) || Reap(*process)) return FALSE;
-  if (syscall(SYS_pidfd_send_signal, process->fd, SIGKILL, nullptr, 0) != 0) return FALSE;
+  if (!IsKind(process, HandleObject::Kind::Process) || process->reaped) return FALSE;
   siginfo_t info;
+  const bool endedAlready = CollectEnd(*process, WNOHANG | WNOWAIT, info);
+  // What the child started goes with it, even when the child itself has ended already.
+  kill(-process->pid, SIGKILL);
+  if (endedAlready) {
+    Reap(*process);
+    return FALSE;
+  }
+  syscall(SYS_pidfd_send_signal, process->fd, SIGKILL, nullptr, 0);  // should it have left its group
   if (!CollectEnd(*process, 0, info)) return FALSE;
   // It may have ended by itself just before the signal came.
   const bool killed = info.si_code == CLD_KILLED && info.si_status == SIGKILL;

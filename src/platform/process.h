@@ -82,8 +82,9 @@ HANDLE GetStdHandle(DWORD which);
 // startup information's handles that it may inherit (inheritHandles TRUE and the handle
 // inheritable), and /dev/null for any other; without it they are the program's own. The child
 // gets no other descriptor of the program. Environment and current folder are the program's.
-// CREATE_SUSPENDED holds the child back until ResumeThread(hThread). The child is killed when
-// the calling thread ends, which for the GUI thread is when the program ends, however it ends.
+// CREATE_SUSPENDED holds the child back until ResumeThread(hThread). The child leads a process
+// group of its own. It is killed when the calling thread ends, which for the GUI thread is when
+// the program ends, however it ends (what it started itself only by TerminateProcess).
 // FALSE, with no handle made, when the program is missing or not executable or no process can be
 // made.
 BOOL CreateProcessA(const char* applicationName, const TCommandLine& commandLine, BOOL inheritHandles,
@@ -103,7 +104,8 @@ BOOL ReadFile(HANDLE pipe, void* buffer, DWORD size, DWORD* bytesRead);
 // within milliseconds, WAIT_FAILED for any other handle.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
-// Ends a running child at once; its exit code becomes exitCode. The call returns when the
+// Ends a running child at once, and every process it started that is still in its process
+// group (a wrapper script's encoder); its exit code becomes exitCode. The call returns when the
 // child is gone. FALSE when the child had already ended.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <random>
+
+#include "platform/sibling_file.h"
 
 namespace {
 // Where a write to the destination would land: through a link to its target.
@@ -18,34 +18,17 @@ std::string Resolved(const std::string& destination) {
     return target;
   return destination;
 }
-
-std::string RandomSuffix() {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-  std::string suffix(6, ' ');
-  for (char& letter : suffix) letter = kLetters[pick(generator)];
-  return suffix;
-}
 }  // namespace
 
 TReplacingFile::TReplacingFile(const std::string& destination) : target_(Resolved(destination)) {
   struct stat existing {};
   const bool replacing = stat(target_.c_str(), &existing) == 0;
   if (replacing && (!S_ISREG(existing.st_mode) || access(target_.c_str(), W_OK) != 0)) return;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = target_ + ".part" + RandomSuffix();
-    // The mode a new file gets; umask applies, as to any file the encoder would make.
-    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return;
-    }
-    if (replacing) fchmod(fd, existing.st_mode & 07777);
-    close(fd);
-    path_ = candidate;
-    return;
-  }
+  // The mode a new file gets; umask applies, as to any file the encoder would make.
+  const int fd = CreateSiblingFile(target_, 0666, path_);
+  if (fd < 0) return;
+  if (replacing) fchmod(fd, existing.st_mode & 07777);
+  close(fd);
 }
 
 TReplacingFile::~TReplacingFile() {

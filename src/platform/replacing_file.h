@@ -1,9 +1,10 @@
 #pragma once
 #include <string>
 
-// A file that another program writes under a name of its own beside its destination
-// (destination + ".part" + six random characters, made new, so never a file that was there),
-// and that takes the destination's place in one step only once it is complete: an earlier file
+// A file that another program writes under a name of its own beside its destination (a sibling
+// file, made new, so never a file that was there, and no longer than the destination's name, so
+// it fits wherever the destination fits), and that takes the destination's place in one step
+// only once it is complete: an earlier file
 // at the destination stays as it was until then, and whatever was written is removed if it never
 // gets there. A destination that is a link is replaced where the link points. The new file gets
 // the permissions of the file it replaces, or those of any new file.

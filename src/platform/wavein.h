@@ -71,9 +71,10 @@ struct MMTIME {
 };
 static_assert(sizeof(MMTIME) == 12);
 
-// Sound an open device captured but could not hand over: lost to overruns (the system kept the
-// reader from the card in time) or beyond what it keeps while no buffer is queued. Counted from
-// the open; firstAtByte is how much sound had been captured when the first loss came.
+// Sound an open device captured but could not hand over: lost to overruns or stalls (the system
+// kept the reader from the card in time) or beyond what it keeps while no buffer is queued.
+// Counted from the open; times is the number of places in the take where sound is missing, and
+// firstAtByte how much of the take comes before the first of them.
 struct CaptureLoss {
   uint64_t bytes = 0;
   uint32_t times = 0;

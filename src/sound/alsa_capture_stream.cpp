@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/capture_gap.h"
 #include "sound/capture_patience.h"
 
 namespace {
@@ -63,7 +64,8 @@ class AlsaCaptureStream::Reader {
         rate_(format.nSamplesPerSec),
         bufferFrames_(bufferFrames),
         queue_(queue),
-        chunk_(static_cast<size_t>(bufferFrames) * format.nBlockAlign) {}
+        chunk_(static_cast<size_t>(bufferFrames) * format.nBlockAlign),
+        gap_(format.nSamplesPerSec, format.nBlockAlign) {}
 
   // The caller's side.
   MMRESULT Start();
@@ -104,6 +106,7 @@ class AlsaCaptureStream::Reader {
   Clock::time_point lastRead_;                     // all the PCM had captured was read then
   std::optional<Clock::time_point> restartedAt_;   // the PCM was restarted since the last read
   std::optional<Clock::time_point> failingSince_;  // its first error since the last read
+  CaptureGap gap_;
 
   // Under the lock.
   std::mutex mutex_;
@@ -234,6 +237,7 @@ bool AlsaCaptureStream::Reader::Carry(Request request) {
     case Request::Stop:
       if (!running_) return true;
       ReadSampledBeforeNow();
+      ToQueue([this](CaptureQueue& queue) { gap_.Interrupted(queue); });
       snd_pcm_drop(pcm_);  // a PCM that cannot even be stopped is closed all the same
       running_ = false;
       return true;
@@ -281,7 +285,10 @@ bool AlsaCaptureStream::Reader::ReadAvailable(uint64_t limit) {
     if (frames > 0)
       frames = snd_pcm_readi(pcm_, chunk_.data(),
                              static_cast<snd_pcm_uframes_t>(std::min<uint64_t>({uint64_t(frames), uint64_t(chunkFrames), limit})));
-    if (frames == -EAGAIN || frames == 0) return true;
+    if (frames == -EAGAIN || frames == 0) {
+      ToQueue([this](CaptureQueue& queue) { gap_.Received(framesRead_, Clock::now(), queue); });
+      return true;
+    }
     if (frames < 0) {
       Recover(static_cast<int>(frames));
       return false;  // the next turn reads what a restarted PCM has
@@ -315,7 +322,9 @@ void AlsaCaptureStream::Reader::Recover(int error) {
     running_ = false;
     return;
   }
-  if (Restart(error)) restartedAt_ = now;
+  if (!Restart(error)) return;
+  restartedAt_ = now;
+  ToQueue([this](CaptureQueue& queue) { gap_.Interrupted(queue); });
 }
 
 bool AlsaCaptureStream::Reader::Restart(int error) {

@@ -1,8 +1,11 @@
 #include "sound/alsa_playback.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
 
 namespace {
 constexpr unsigned kBufferMicroseconds = 250000;
@@ -10,15 +13,24 @@ constexpr unsigned kPeriodMicroseconds = 25000;
 constexpr sf_count_t kChunkFrames = 4096;
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kGiveUpAfter = std::chrono::seconds(2);
+
+// A file libsndfile could not open: one that is not there or may not be read says so, any other
+// is no sound file it knows.
+MCIERROR WhyNotOpened(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return MCIERR_INVALID_FILE;
+  }
+  if (errno == EACCES || errno == EPERM) return MCIERR_FILE_READ;
+  return errno == ENOENT ? MCIERR_FILE_NOT_FOUND : MCIERR_INVALID_FILE;
+}
 }  // namespace
 
 MCIERROR AlsaPlayback::Open(const std::string& path, std::unique_ptr<MciMedia>& media) {
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) {
-    std::error_code ignored;
-    return std::filesystem::exists(path, ignored) ? MCIERR_INVALID_FILE : MCIERR_FILE_NOT_FOUND;
-  }
+  if (!file) return WhyNotOpened(path);
   if (info.samplerate <= 0 || info.channels <= 0) {
     sf_close(file);
     return MCIERR_INVALID_FILE;

@@ -26,7 +26,7 @@ MMRESULT PulseCaptureStream::Open(const std::string& source, const WAVEFORMATEX&
 }
 
 PulseCaptureStream::PulseCaptureStream(const WAVEFORMATEX& format, CaptureQueue& queue)
-    : spec_(SampleSpec(format)), queue_(queue) {}
+    : spec_(SampleSpec(format)), queue_(queue), gap_(format.nSamplesPerSec, format.nBlockAlign) {}
 
 PulseCaptureStream::~PulseCaptureStream() {
   PulseClient::Lock lock(client_);
@@ -125,6 +125,7 @@ void PulseCaptureStream::Stop() {
   client_.WaitFor([&] { return readBytes_ >= sampledBeforeStop || gone_; }, left());
   PulseClient::Lock lock(client_);
   delivering_ = false;
+  gap_.Interrupted(queue_);
   if (!gone_) pa_operation_unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
 }
 
@@ -141,6 +142,9 @@ void PulseCaptureStream::Readable() {
     readBytes_ += bytes;
     pa_stream_drop(stream_);
   }
+  // A stall of the whole program leaves no hole in the stream: the server drops what it cannot
+  // keep without a word, which only the time passed shows.
+  if (delivering_) gap_.Received(readBytes_ / pa_frame_size(&spec_), std::chrono::steady_clock::now(), queue_);
   client_.Wake();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/capture_gap.h"
 #include "platform/wavein_sessions.h"
 #include "sound/pulse_client.h"
 
@@ -32,6 +33,7 @@ class PulseCaptureStream final : public CaptureStream {
 
   const pa_sample_spec spec_;
   CaptureQueue& queue_;
+  CaptureGap gap_;
   // Under the client's lock.
   pa_stream* stream_ = nullptr;
   bool ready_ = false;       // the stream was connected

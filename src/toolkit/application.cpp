@@ -2,10 +2,12 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFile>
 #include <QMessageBox>
 #include <QWidget>
 #include <functional>
 
+#include "platform/file_access.h"
 #include "toolkit/form.h"
 
 namespace {
@@ -105,7 +107,12 @@ void TApplication::Minimize() {
     if (window->isVisible()) window->showMinimized();
 }
 
-std::string TApplication::ExeName() const { return QCoreApplication::applicationFilePath().toStdString(); }
+std::string TApplication::ExeName() const {
+  // The system keeps the program's own path from a process that changed its user ids; Qt then
+  // finds it from the command line.
+  const std::string path = ProgramFilePath();
+  return path.empty() ? QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString() : path;
+}
 
 void ShowMessage(const std::string& text) { ShowBox(QMessageBox::NoIcon, Application->Title, text); }
 

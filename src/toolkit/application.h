@@ -47,6 +47,7 @@ class TApplication {
   int MessageBox(const std::string& text, const std::string& caption, UINT flags);
   void ShowException(const Exception& error);
   void Minimize();
+  // The program's file, its path's bytes as the system has them.
   std::string ExeName() const;
 
   QWidget* MainForm() const { return mainForm_; }

@@ -1,5 +1,6 @@
 #include "toolkit/file_dialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -38,7 +39,7 @@ bool TFileDialog::Execute() {
     dialog.selectNameFilter(filters.value(FilterIndex > 0 ? FilterIndex - 1 : 0, filters.first()));
   }
   if (!DefaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(DefaultExt));
-  if (!FileName.empty()) dialog.selectFile(QString::fromStdString(FileName));
+  if (!FileName.empty()) dialog.selectFile(QFile::decodeName(FileName.c_str()));
   while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     const QString chosen = dialog.selectedFiles().first();
     const QFileInfo info(chosen);
@@ -51,7 +52,7 @@ bool TFileDialog::Execute() {
         AskOver(dialog, QMessageBox::Warning, info.fileName() + " already exists.\nDo you want to replace it?",
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
       continue;
-    FileName = chosen.toStdString();
+    FileName = QFile::encodeName(chosen).toStdString();
     return true;
   }
   return false;

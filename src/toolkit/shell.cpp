@@ -11,9 +11,11 @@ TShellOpener& Opener() {
 }  // namespace
 
 bool ShellOpen(const std::string& target) {
-  const QString text = QString::fromStdString(target);
-  // A path is made a file address whole, so that '#', '?' or blanks in a folder name stay part of it.
-  return Opener()(text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl(text));
+  // A path is made a file address whole, from its bytes: '#', '?' or blanks in a folder name stay
+  // part of it, and a name that is not UTF-8 still leads to its file.
+  if (!target.empty() && target.front() == '/')
+    return Opener()(QUrl::fromEncoded("file://" + QByteArray::fromStdString(target).toPercentEncoding("/")));
+  return Opener()(QUrl(QString::fromStdString(target)));
 }
 
 TShellOpener SetShellOpener(TShellOpener opener) { return std::exchange(Opener(), std::move(opener)); }

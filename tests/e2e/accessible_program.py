@@ -181,12 +181,13 @@ def default_end_signals():
 
 
 class Program:
-    """orvellis copied into a folder of its own, where its recordings land, with its encoder link.
+    """orvellis copied into a folder of its own (named folder: any bytes, as os.fsdecode gives
+    them), where its recordings land, with its encoder link.
     Every process started through it is ended when the test ends, whatever happens."""
 
-    def __init__(self, build):
+    def __init__(self, build, folder="program"):
         self.work = tempfile.mkdtemp(prefix="orvellis-e2e-")
-        self.folder = os.path.join(self.work, "program")
+        self.folder = os.path.join(self.work, folder)
         os.makedirs(self.folder)
         shutil.copy2(os.path.join(build, "orvellis"), self.folder)
         os.symlink(os.readlink(os.path.join(build, "lame")), os.path.join(self.folder, "lame"))
@@ -205,9 +206,9 @@ class Program:
         program = self.run([os.path.join(self.folder, "orvellis")], env=env, preexec_fn=default_end_signals)
         return program, find_application(program)
 
-    def start(self):
+    def start(self, **environment):
         """Starts orvellis as launch does and waits until its main window is ready."""
-        program, app = self.launch()
+        program, app = self.launch(**environment)
         find(app, "push button", "Record")
         assert "Ready" in labels(app), labels(app)
         return program, app

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Ending orvellis while it converts a long recording to MP3 with the real lame: told to end
 (SIGTERM, SIGINT, SIGHUP), also while a recording runs beside the conversion, it exits with code 0
-within two seconds, the encoder is gone, no file of the unfinished MP3 is left, the WAV file is
-untouched and an MP3 file of an earlier conversion is still there byte for byte; a running
-recording is a whole WAV file. Killed outright, it takes the encoder with it."""
+within two seconds, the encoder is gone (also one that a wrapper script runs), no file of the
+unfinished MP3 is left, the WAV file is untouched and an MP3 file of an earlier conversion is still
+there byte for byte; a running recording is a whole WAV file. Killed outright, it takes the encoder
+with it."""
 import glob
 import os
 import shutil
@@ -27,21 +28,34 @@ def running(pid):
         return False
 
 
-def encoders_of(program):
-    """The program's encoders that write an MP3 file (not one that tells its version)."""
-    out = subprocess.run(["pgrep", "-P", str(program.pid), "-x", "lame"], capture_output=True, text=True).stdout
+def partial_mp3s(folder):
+    """The files the encoder writes in before one takes the MP3 file's place."""
+    return glob.glob(os.path.join(folder, ".Untit~??????"))
+
+
+def encoders_writing_in(folder):
+    """The encoders that write an MP3 file in folder (not one that tells its version), whatever
+    started them: the program, or a wrapper script the program started."""
+    out = subprocess.run(["pgrep", "-x", "lame"], capture_output=True, text=True).stdout
     found = []
     for pid in map(int, out.split()):
         try:
             with open("/proc/%d/cmdline" % pid, "rb") as f:
-                if b".part" in f.read():
+                if os.fsencode(os.path.join(folder, ".Untit~")) in f.read():
                     found.append(pid)
         except FileNotFoundError:
             pass
     return found
 
 
-def end_during_conversion(orvellis, long_wav, signal_number, recording):
+def end_during_conversion(orvellis, long_wav, signal_number, recording, wrapped):
+    if wrapped:  # as some systems and users install the encoder: a script that runs it as its child
+        encoder = orvellis.path("lame")
+        real = os.path.realpath(encoder)
+        os.remove(encoder)
+        with open(encoder, "w") as f:
+            f.write('#!/bin/sh\n"%s" "$@"\n' % real)
+        os.chmod(encoder, 0o755)
     program, app = orvellis.start()
     press(app, "Record")
     wait_for("Recording", lambda: "Recording" in labels(app))
@@ -60,8 +74,8 @@ def end_during_conversion(orvellis, long_wav, signal_number, recording):
 
     find_list(app).queryTable().addRowSelection(0)
     click(app, "Convert to MP3")
-    encoder = wait_for("the encoder", lambda: encoders_of(program))[0]
-    parts = wait_for("the encoder writing", lambda: [p for p in glob.glob(mp3 + ".part*") if os.path.getsize(p)])
+    encoder = wait_for("the encoder", lambda: encoders_writing_in(orvellis.folder))[0]
+    parts = wait_for("the encoder writing", lambda: [p for p in partial_mp3s(orvellis.folder) if os.path.getsize(p)])
     time.sleep(1.0)
     assert running(encoder)
 
@@ -75,7 +89,7 @@ def end_during_conversion(orvellis, long_wav, signal_number, recording):
         return
     assert status == 0, status
     assert took < 2.0, took
-    assert glob.glob(mp3 + ".part*") == [], parts
+    assert partial_mp3s(orvellis.folder) == [], parts
     if recording:
         told, held = header_and_data(orvellis.path("Untitled1.wav"))
         assert told == held, (told, held)
@@ -83,15 +97,16 @@ def end_during_conversion(orvellis, long_wav, signal_number, recording):
 
 
 def main():
-    cases = ((signal.SIGTERM, False), (signal.SIGINT, True), (signal.SIGHUP, False), (signal.SIGKILL, False))
+    cases = ((signal.SIGTERM, False, False), (signal.SIGINT, True, False), (signal.SIGHUP, False, False),
+             (signal.SIGKILL, False, False), (signal.SIGTERM, False, True))
     with Program(sys.argv[1]) as orvellis:
         # Ten minutes of noise: lame takes far longer than the test waits to encode it.
         long_wav = os.path.join(orvellis.work, "long.wav")
         subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", long_wav, "synth", "600", "whitenoise",
                         "vol", "0.3"], check=True)
-        for signal_number, recording in cases:
+        for signal_number, recording, wrapped in cases:
             with Program(sys.argv[1]) as run:
-                end_during_conversion(run, long_wav, signal_number, recording)
+                end_during_conversion(run, long_wav, signal_number, recording, wrapped)
     print("%d passed, 0 failed" % len(cases))
 
 

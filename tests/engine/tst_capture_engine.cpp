@@ -297,15 +297,21 @@ class CaptureEngine : public QObject {
     QCOMPARE(rec.Data(), PatternBytes(0, captured));
   }
 
+  void lostSoundIsTold_data() {
+    QTest::addColumn<int>("stepMs");  // the card hands its sound over at once, or in these steps
+    QTest::newRow("in one go") << 62000;
+    QTest::newRow("a tenth of a second at a time") << 100;
+  }
   // Sound the device could not keep is told once, when the take ends: how much, and when. Here
   // the window is busy for 62 s at 11.025 kHz 8-bit mono; the queued buffers take 9455 bytes,
   // the device keeps 60 s (661500 bytes), and the remaining 12595 bytes (1142 ms) are lost after
-  // 694575 - 12595 bytes, 61.9 s into the take.
+  // 694575 - 12595 bytes, 61.9 s into the take: one gap, however many deliveries it dropped.
   void lostSoundIsTold() {
+    QFETCH(int, stepMs);
     Recording rec(1, 8, 11025);
     QVERIFY(rec.Start());
     rec.Run(1000);
-    rec.card.Advance(62000);
+    for (int busy = 0; busy < 62000; busy += stepMs) rec.card.Advance(stepMs);
     QCoreApplication::sendPostedEvents();  // the window takes all the device kept, before more comes
     rec.Run(500);
     QVERIFY(rec.window.reported.empty());
@@ -314,6 +320,42 @@ class CaptureEngine : public QObject {
              QStringList{"Error|About 1142 ms of sound could not be recorded, 00:01:01 into the recording: the "
                          "system did not let Orvellis take the sound from the card in time."});
     QCOMPARE(rec.player->FBytesRecorded, DWORD(rec.BytesIn(63500) - 12595));
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+  }
+
+  void stallIsTold_data() {
+    QTest::addColumn<int>("stallMs");  // 0: none
+    QTest::addColumn<int>("keptMs");   // of it, by the sound server
+    QTest::addColumn<int>("afterMs");  // of recording after it, before the stop
+    QTest::addColumn<QString>("told");
+    const QString lost = "Error|About %1 ms of sound could not be recorded, %2 into the recording: the system did not "
+                         "let Orvellis take the sound from the card in time.";
+    QTest::newRow("no stall, as long a take") << 0 << 0 << 32000 << "";
+    QTest::newRow("a stall the server bridges") << 20000 << 20000 << 2000 << "";
+    QTest::newRow("a stall longer than the server keeps") << 30000 << 24000 << 2000 << lost.arg(6000).arg("00:00:26");
+    QTest::newRow("a stall where the server keeps nothing") << 30000 << 0 << 2000 << lost.arg(30000).arg("00:00:02");
+    QTest::newRow("stopped right after the stall") << 30000 << 24000 << 0 << lost.arg(6000).arg("00:00:26");
+  }
+  // The whole program stands still 2 s into a take, and its sound server keeps only so much: what
+  // it dropped without a word is told when the take ends, as an overrun is, with its length and
+  // its place; the file holds the sound before and after the gap.
+  void stallIsTold() {
+    QFETCH(int, stallMs);
+    QFETCH(int, keptMs);
+    QFETCH(int, afterMs);
+    QFETCH(QString, told);
+    Recording rec;
+    QVERIFY(rec.Start());
+    rec.Run(2000);
+    if (stallMs) rec.card.waveIn.Stall(stallMs, keptMs);
+    rec.Run(afterMs);
+    QVERIFY(rec.player->StopRecord());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rec.window.reported, told.isEmpty() ? QStringList() : QStringList{told});
+    const uint64_t before = rec.BytesIn(2000 + keptMs);
+    const uint64_t resumed = rec.BytesIn(2000 + stallMs);
+    const uint64_t after = rec.BytesIn(2000 + stallMs + afterMs) - resumed;
+    QCOMPARE(rec.Data(), PatternBytes(0, before) + PatternBytes(resumed, after));
     QCOMPARE(rec.Header(), rec.FinalHeader());
   }
 
@@ -414,8 +456,9 @@ class CaptureEngine : public QObject {
     const QString inUse = "Error|The sound input device is in use by another program.";
     const QString noMemory = "Error|There is not enough memory for the sound input device.";
     const QString failed = "Error|The sound input device reported an error.";
-    QTest::newRow("open") << int(Call::Open) << MMSYSERR_ALLOCATED << 0 << false << QStringList{inUse, closeFailed};
-    QTest::newRow("open, code without text") << int(Call::Open) << 999u << 0 << false << QStringList{closeFailed};
+    QTest::newRow("open") << int(Call::Open) << MMSYSERR_ALLOCATED << 0 << false << QStringList{inUse};
+    QTest::newRow("open, code without text")
+        << int(Call::Open) << 999u << 0 << false << QStringList{"Error|The sound input device failed with error 999."};
     QTest::newRow("second prepare") << int(Call::Prepare) << MMSYSERR_NOMEM << 1 << false << QStringList{noMemory};
     QTest::newRow("third add") << int(Call::Add) << MMSYSERR_ERROR << 2 << false << QStringList{failed};
     QTest::newRow("start") << int(Call::Start) << MMSYSERR_NODRIVER << 0 << false
@@ -492,23 +535,77 @@ class CaptureEngine : public QObject {
     }
   }
 
-  // Appending stops before the data would pass what the header's sizes can hold.
-  void sizeLimit() {
+  void fullFileGoesOnInTheNext_data() {
+    QTest::addColumn<uint>("largest");  // data bytes in one file
+    QTest::addColumn<bool>("nextMade");
+    QTest::newRow("a second file") << 100000u << true;
+    QTest::newRow("many files from one buffer, the size not a whole number of frames") << 1001u << true;
+    QTest::newRow("no next file to be had") << 100000u << false;
+  }
+  // A take goes on past the largest file: each file is whole, with its final header, and their
+  // sound joins without a frame lost or doubled; when no next file can be made, the take ends in
+  // the full one with a message.
+  void fullFileGoesOnInTheNext() {
+    QFETCH(uint, largest);
+    QFETCH(bool, nextMade);
     Recording rec;
-    const uint32_t start = kMaxWaveDataSize - 5000;
+    rec.player->SetLargestDataSize(largest);
+    QStringList files{rec.path};
+    bool finishedFirst = true;
+    rec.player->NextTakeFile = [&]() -> std::string {
+      finishedFirst = finishedFirst && rec.Header() == rec.FinalHeader();
+      if (!nextMade) return {};
+      files << rec.dir.filePath(QString("Untitled%1.wav").arg(files.size()));
+      return CreateWaveFile(2, 16, 44100, files.back().toStdString()) ? files.back().toStdString() : std::string();
+    };
+    QVERIFY(rec.Start());
+    rec.Run(1000);
+    QCOMPARE(rec.player->RecordingHalted(), !nextMade);
+    QVERIFY(finishedFirst);  // a full file has its final header before the next is asked for
+    rec.player->StopRecord();
+    QCoreApplication::sendPostedEvents();
+
+    const uint64_t frameBytes = 4;
+    const uint64_t full = largest / frameBytes * frameBytes;
+    const uint64_t kept = nextMade ? rec.BytesIn(1000) : full;
+    QCOMPARE(uint64_t(files.size()), nextMade ? (kept + full - 1) / full : 1);
+    QByteArray joined;
+    for (const QString& file : files) {
+      const QByteArray bytes = FileContents(file);
+      const uint32_t data = qFromLittleEndian<quint32>(bytes.constData() + 40);
+      QCOMPARE(bytes.left(kWaveHeaderSize), HeaderBytes(2, 16, 44100, data));
+      QCOMPARE(qsizetype(kWaveHeaderSize + data), bytes.size());
+      QVERIFY(data <= full);
+      joined += bytes.mid(kWaveHeaderSize);
+    }
+    QCOMPARE(joined, PatternBytes(0, kept));
+    QCOMPARE(QString::fromStdString(rec.player->FFileName), files.back());
+    QCOMPARE(rec.window.reported,
+             nextMade ? QStringList()
+                      : QStringList{"Error|The wave file has reached the largest size a WAV file can hold, and no next "
+                                    "file could be made. The rest of this recording is not saved."});
+  }
+
+  // Without a smaller size set, a file goes on in the next just before its data would pass what
+  // the header's sizes can hold: at the last whole frame.
+  void largestFile() {
+    Recording rec;
+    const uint32_t start = kMaxWaveDataSize - 5003;  // a whole number of frames
     CreateWaveFile(2, 16, 44100, rec.path.toStdString());
     std::filesystem::resize_file(rec.path.toStdString(), kWaveHeaderSize + uint64_t{start});  // sparse
+    const QString next = rec.dir.filePath("Untitled1.wav");
+    rec.player->NextTakeFile = [&] {
+      return CreateWaveFile(2, 16, 44100, next.toStdString()) ? next.toStdString() : std::string();
+    };
     QVERIFY(rec.Start(0, false));
     rec.player->FBytesRecorded = start;
     rec.Run(100);
-    QCOMPARE(rec.player->FBytesRecorded, DWORD(start + 4096));
-    QVERIFY(rec.player->RecordingHalted());
     rec.player->StopRecord();
-    QCOMPARE(rec.window.reported, QStringList{"Error|The wave file has reached the largest size a WAV file can hold. "
-                                            "The rest of this recording is not saved."});
-    QCOMPARE(std::filesystem::file_size(rec.path.toStdString()), kWaveHeaderSize + uint64_t{start} + 4096);
-    QCOMPARE(rec.Header(), rec.FinalHeader());
-    QCOMPARE(rec.Header().mid(4, 4), QByteArray::fromHex("77FCFFFF"));  // RIFF size 0xFFFFFFFF - 904
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(rec.window.reported.empty());
+    QCOMPARE(std::filesystem::file_size(rec.path.toStdString()), kWaveHeaderSize + uint64_t{kMaxWaveDataSize} - 3);
+    QCOMPARE(rec.Header().mid(4, 4), QByteArray::fromHex("FCFFFFFF"));  // RIFF size 0xFFFFFFFF - 3
+    QCOMPARE(FileContents(next).size(), kWaveHeaderSize + qsizetype(rec.BytesIn(100) - 5000));
   }
 
   // What the closing window relies on: the capture ends with its final header, with or without

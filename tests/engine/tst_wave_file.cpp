@@ -50,21 +50,46 @@ class WaveFile : public QObject {
     QCOMPARE(Bytes(BuildWaveHeader(channels, bits, rate, dataSize)).toHex(' '), expected.toHex(' '));
   }
 
-  void createReplacesAnExistingFile() {
+  void createNeverWritesOver_data() {
+    QTest::addColumn<QString>("there");
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link to a file") << "link";
+    QTest::newRow("a link that leads nowhere") << "dangling";
+  }
+  // Whatever holds the name stays as it was, and the caller learns that the name is taken.
+  void createNeverWritesOver() {
+    QFETCH(QString, there);
     QTemporaryDir dir;
     const QString path = dir.filePath("Untitled0.wav");
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write(QByteArray(100000, 'x'));
-    old.close();
-    QVERIFY(CreateWaveFile(2, 16, 44100, path.toStdString()));
+    const QString target = dir.filePath(there == "dangling" ? "gone.wav" : "earlier.wav");
+    if (there != "dangling") {
+      QFile old(there == "file" ? path : target);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write(QByteArray(100000, 'x'));
+    }
+    if (there != "file") QVERIFY(QFile::link(target, path));
+    bool taken = false;
+    QVERIFY(!CreateWaveFile(2, 16, 44100, path.toStdString(), &taken));
+    QVERIFY(taken);
+    QCOMPARE(FileContents(there == "file" ? path : target), there == "dangling" ? QByteArray() : QByteArray(100000, 'x'));
+    QCOMPARE(QFileInfo(path).isSymLink(), there != "file");
+  }
+
+  void createMakesANewFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Untitled0.wav");
+    bool taken = true;
+    QVERIFY(CreateWaveFile(2, 16, 44100, path.toStdString(), &taken));
+    QVERIFY(!taken);
     QCOMPARE(FileContents(path), Bytes(BuildWaveHeader(2, 16, 44100, 0)));
   }
 
   void createFailsWhereNoFileCanBe() {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing folder/Untitled0.wav");
-    QVERIFY(!CreateWaveFile(1, 8, 11025, path.toStdString()));
+    bool taken = true;
+    QVERIFY(!CreateWaveFile(1, 8, 11025, path.toStdString(), &taken));
+    QVERIFY(!taken);
     QVERIFY(!QFile::exists(path));
   }
 

@@ -9,6 +9,7 @@
 #include "forms/process_form.h"
 #include "forms/track_list_row.h"
 #include "virtual_card/virtual_sound_card.h"
+#include "support/file_contents.h"
 #include "support/modal_driver.h"
 
 namespace {
@@ -202,6 +203,52 @@ class Convert : public QObject {
     QCOMPARE(driver.unansweredDialogs(), 0);
   }
 
+  void waveToMp3RefusesWhatIsNoPcmWave_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("garbage") << "garbage" << "It is no sound file of any kind known.";
+    QTest::newRow("empty") << "empty" << "It is empty.";
+    QTest::newRow("cut short in its header") << "truncated" << "";
+    QTest::newRow("an MP3 file named .wav") << "mp3" << "It is a sound file of another kind.";
+    QTest::newRow("a WAV file of float samples") << "float" << "Its sound is not stored as PCM.";
+    QTest::newRow("a WAV file without sound") << "silent" << "It holds no sound.";
+  }
+  // A file the encoder would take for raw sound, and "convert" into an MP3 file of noise, is
+  // refused at once with the reason, before a destination is asked for; no MP3 file is made.
+  void waveToMp3RefusesWhatIsNoPcmWave() {
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString chosen = dialogFolder_ + "chosen.wav";
+    const QString wav = dialogFolder_ + "made.wav";
+    QVERIFY(MakeWav(wav, "0.5"));
+    QFile file(chosen);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (kind == "garbage") file.write(QByteArray(5000, '\x5a'));
+    if (kind == "truncated") file.write(FileContents(wav).left(30));
+    if (kind == "silent") file.write(FileContents(wav).left(44));
+    file.close();
+    if (kind == "mp3") {
+      QVERIFY(QProcess::execute(ORVELLIS_LAME_EXECUTABLE, {"--quiet", wav, chosen}) == 0);
+    } else if (kind == "float") {
+      QVERIFY(QProcess::execute("sox", {wav, "-e", "floating-point", "-b", "32", chosen}) == 0);
+    }
+    QFile::remove(wav);
+    ModalDriver driver;
+    driver.OnNextDialog(ModalDriver::ChooseFile(chosen));
+    form_->TbnWaveToMp3->click();
+    QCOMPARE(driver.unansweredDialogs(), 0);  // no second dialog asked where the MP3 file goes
+    QCOMPARE(driver.messages.size(), size_t(1));
+    const QString refused = "The file " + chosen + " is not a PCM WAV file, so it cannot be converted to MP3. ";
+    QVERIFY2(driver.messages[0].text.startsWith(refused), qPrintable(driver.messages[0].text));
+    const QString reason = driver.messages[0].text.mid(refused.size());
+    if (why.isEmpty())
+      QVERIFY2(!reason.isEmpty(), "libsndfile's own reason");
+    else
+      QCOMPARE(reason, why);
+    QCOMPARE(driver.messages[0].caption, QString("Error"));
+    QCOMPARE(QDir(dialogFolder_).entryList(QDir::Files), QStringList{"chosen.wav"});
+  }
+
   // Choosing a file that is there asks first, the name shown as it is, markup and all.
   void waveToMp3OverAnExistingFile() {
     const QString wav = dialogFolder_ + "any.wav";
@@ -253,7 +300,8 @@ class Convert : public QObject {
     QCOMPARE(Frames(wav), frames);
   }
 
-  // Stop has listed the recording with the number FTrackNo had and advanced FTrackNo.
+  // Stop lists the recording with the number FTrackNo had and advances FTrackNo; the MP3 file
+  // follows under the same number.
   void convertOnCompletion_data() {
     QTest::addColumn<bool>("convert");
     QTest::newRow("on") << true;
@@ -261,29 +309,24 @@ class Convert : public QObject {
   }
   void convertOnCompletion() {
     QFETCH(bool, convert);
-    const QString wav = Path("Untitled4.wav");
-    QVERIFY(MakeWav(wav, "2.5"));
-    TMyMediaPlayer& player = *form_->FPlayer;
-    player.FFileName = wav.toStdString();
-    player.FChannels = 2;
-    player.FBitsPerSample = 16;
-    player.FSampleRate = 44100;
-    player.FBytesRecorded = 2 * 44100 * 4 + 44100 * 2;
     AddRow("3", "Untitled3.wav");
-    AppendTrackRow(form_->LvwSoundFile, "4", FormatTime(player.GetRecordedDuration()), player.FFileName);
-    form_->FTrackNo = 5;
+    form_->FDefaultDir = folder_.toStdString();
+    form_->FTrackNo = 4;
     form_->FConvertToMp3 = convert;
-
     ModalDriver driver;
-    form_->ConvertFinishedRecording();
+    form_->TbnRecord->click();
+    for (int ms = 0; ms < 2500; ms += 10) {
+      card_->Advance(10);
+      QCoreApplication::sendPostedEvents();
+    }
+    form_->TbnStop->click();
 
     QVERIFY(driver.messages.empty());
     QCOMPARE(form_->FTrackNo, 5);
+    QCOMPARE(RowAt(*form_->LvwSoundFile, 1), (Row{"4", "00:00:02", "Untitled4.wav", folder_}));
     QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), convert ? 3 : 2);
     QCOMPARE(QFile::exists(Path("Untitled4.mp3")), convert);
-    if (convert)
-      QCOMPARE(RowAt(*form_->LvwSoundFile, 2),
-               (Row{"4", RowAt(*form_->LvwSoundFile, 1).duration, "Untitled4.mp3", folder_}));
+    if (convert) QCOMPARE(RowAt(*form_->LvwSoundFile, 2), (Row{"4", "00:00:02", "Untitled4.mp3", folder_}));
   }
 };
 

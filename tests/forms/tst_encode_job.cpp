@@ -16,6 +16,7 @@
 #include "forms/process_form.h"
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
+#include "support/process_runs.h"
 
 namespace {
 QStringList Entries(const QString& folder) {
@@ -50,8 +51,19 @@ void WriteFile(const QString& path, const QByteArray& content) {
   file.write(content);
 }
 
-// The files the encoder writes in before they take their destination's place.
-QStringList PartFiles(const QString& folder) { return QDir(folder).entryList({"*.part??????"}, QDir::Files); }
+// The name the encoder writes under before its file takes the destination's place: hidden,
+// from the start of the destination's name, and no longer.
+bool IsWrittenName(const QString& written, const QString& destinationName) {
+  const QRegularExpressionMatch parts = QRegularExpression(R"(^\.(.*)~[A-Za-z0-9]{6}$)").match(written);
+  return parts.hasMatch() && destinationName.startsWith(parts.captured(1)) &&
+         written.toUtf8().size() <= destinationName.toUtf8().size();
+}
+
+// The files the encoder writes in, beside destinations named like Untitled0.mp3, before they
+// take their place.
+QStringList PartFiles(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(R"(^\..*~[A-Za-z0-9]{6}$)"));
+}
 
 // The process id of a program that writes "pid" and its id as the first line of path.
 qint64 PidIn(const std::function<QString()>& path) {
@@ -73,12 +85,13 @@ qint64 PidIn(const std::function<QString()>& path) {
 qint64 EncoderPid(const QString& destination) {
   return PidIn([&] {
     const QFileInfo info(destination);
-    const QStringList parts = QDir(info.path()).entryList({info.fileName() + ".part*"}, QDir::Files);
-    return parts.isEmpty() ? QString() : info.path() + "/" + parts.first();
+    for (const QString& name : QDir(info.path()).entryList(QDir::Files | QDir::Hidden))
+      if (IsWrittenName(name, info.fileName())) return info.path() + "/" + name;
+    return QString();
   });
 }
 
-bool ProcessGone(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH; }
+bool ProcessGone(qint64 pid) { return !ProcessRuns(static_cast<pid_t>(pid)); }
 
 // Puts something else where the encoder is looked for, and the stand-in back afterwards.
 class ReplacedEncoder {
@@ -172,10 +185,8 @@ class EncodeJob : public QObject {
     QVERIFY(arguments.takeFirst().startsWith("pid "));
     // It writes beside the destination, under a name of its own, which then takes the destination's place.
     const QString written = arguments.takeLast();
-    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(destination) + R"(\.part[A-Za-z0-9]{6}$)")
-                 .match(written)
-                 .hasMatch(),
-             qPrintable(written));
+    QCOMPARE(QFileInfo(written).path(), QFileInfo(destination).path());
+    QVERIFY2(IsWrittenName(QFileInfo(written).fileName(), QFileInfo(destination).fileName()), qPrintable(written));
     QCOMPARE(arguments, (QStringList{"-b", "128", "-m", "j", "-h", source}));
     QVERIFY(driver.messages.empty());
     QCOMPARE(PartFiles(folder_.filePath(name)), QStringList());
@@ -267,12 +278,21 @@ class EncodeJob : public QObject {
 
   void cancel_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Cancel button") << "button";
-    QTest::newRow("Esc key") << "escape";
-    QTest::newRow("close box") << "close";
+    QTest::addColumn<bool>("wrapped");  // the encoder behind a wrapper script, as some install it
+    QTest::newRow("Cancel button") << "button" << false;
+    QTest::newRow("Esc key") << "escape" << false;
+    QTest::newRow("close box") << "close" << false;
+    QTest::newRow("Cancel button, the encoder behind a wrapper script") << "button" << true;
   }
   void cancel() {
     QFETCH(QString, how);
+    QFETCH(bool, wrapped);
+    std::unique_ptr<ReplacedEncoder> wrapper;
+    if (wrapped) {
+      wrapper = std::make_unique<ReplacedEncoder>("#!/bin/sh\n\"" + QByteArray::fromStdString(EncoderPath()) +
+                                                  ".saved\" \"$@\"\n");
+      wrapper->SetPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    }
     ModalDriver driver;
     qint64 pid = 0;
     driver.OnNextDialog([&](QWidget* dialog) {
@@ -289,7 +309,7 @@ class EncodeJob : public QObject {
     QVERIFY(!Run({"err frame ( 1%)|", "sleep 60000"}));
     QVERIFY(clock.elapsed() < 20000);
     QVERIFY(pid > 0);
-    QVERIFY(ProcessGone(pid));
+    QTRY_VERIFY(ProcessGone(pid));
     QVERIFY(!QFile::exists(destination_));
     QVERIFY(driver.messages.empty());
   }

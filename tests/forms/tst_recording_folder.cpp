@@ -2,10 +2,10 @@
 // Music folder (made when missing), else in the home folder; the main window starts with that
 // folder and Settings shows it. Root may write anywhere, so a test run by root takes the ids of
 // the user "nobody" for each check, as a desktop user runs an installed program.
-#include <QtTest>
-#include <grp.h>
-#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QtTest>
 
 #include <optional>
 #include <vector>
@@ -13,52 +13,17 @@
 #include "forms/recording_folder.h"
 #include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
+#include "support/ordinary_user.h"
 #include "support/settings_forms.h"
 
 namespace {
-struct Ids {
-  uid_t uid;
-  gid_t gid;
-};
-
-Ids OrdinaryUserIds() {
-  if (getuid() != 0) return {getuid(), getgid()};
-  const passwd* nobody = getpwnam("nobody");
-  return nobody ? Ids{nobody->pw_uid, nobody->pw_gid} : Ids{65534, 65534};
-}
-
-// The ordinary user's ids for its lifetime, when the test runs as root; root's again afterwards.
-class AsOrdinaryUser {
- public:
-  AsOrdinaryUser() {
-    if (getuid() != 0) return;
-    groups_.resize(getgroups(0, nullptr));
-    getgroups(static_cast<int>(groups_.size()), groups_.data());
-    const Ids ids = OrdinaryUserIds();
-    root_ = true;
-    if (setgroups(0, nullptr) != 0 || setresgid(ids.gid, ids.gid, 0) != 0 || setresuid(ids.uid, ids.uid, 0) != 0)
-      qFatal("cannot take the ids of an ordinary user");
-  }
-  ~AsOrdinaryUser() {
-    if (!root_) return;
-    if (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0 || setgroups(groups_.size(), groups_.data()) != 0)
-      qFatal("cannot take root's ids back");
-  }
-  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-
- private:
-  bool root_ = false;
-  std::vector<gid_t> groups_;
-};
-
 // Folders that the ordinary user owns, under a scratch folder of the test's.
 class UserFolders {
  public:
   QString Make(const QString& relative, bool writable) {
     const QString path = scratch_.filePath(relative);
     if (!QDir().mkpath(path)) qFatal("cannot make %s", qPrintable(path));
-    const Ids ids = OrdinaryUserIds();
+    const UserIds ids = OrdinaryUserIds();
     for (QString folder = path; folder.startsWith(scratch_.path()); folder = QFileInfo(folder).path())
       if (chown(QFile::encodeName(folder).constData(), ids.uid, ids.gid) != 0) qFatal("cannot chown %s", qPrintable(folder));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
@@ -134,8 +99,24 @@ class RecordingFolder : public QObject {
     QCOMPARE(QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot), homeAfter);
   }
 
+  // A program folder whose name is not UTF-8 is the program's own all the same: its bytes reach
+  // the system whole.
+  void programFolderWhoseNameIsNotUtf8() {
+    UserFolders folders;
+    const QByteArray program = QFile::encodeName(folders.Make("parent", true)) + "/caf\xe9";
+    QVERIFY(mkdir(program.constData(), 0755) == 0);
+    const UserIds ids = OrdinaryUserIds();
+    QVERIFY(chown(program.constData(), ids.uid, ids.gid) == 0);
+    std::string folder;
+    {
+      AsOrdinaryUser user;
+      folder = DefaultRecordingFolder(program.toStdString() + "/");
+    }
+    QCOMPARE(QByteArray::fromStdString(folder), program + "/");
+  }
+
   // This test program's folder in the build tree belongs to root: run by root as "nobody", it is
-  // like an installed program's.
+  // like an installed program's. Its status line tells once where the takes go.
   void startsWithMusicFolderAndSettingsShowIt() {
     {
       AsOrdinaryUser user;
@@ -155,6 +136,12 @@ class RecordingFolder : public QObject {
     }
     const std::string music = folders.Path("home/Music/").toStdString();
     QCOMPARE(FormMain->FDefaultDir, music);
+    QCOMPARE(FormMain->LblStatus->text(), QString("Takes go to Music"));
+    QVERIFY(FormMain->LblStatus->toolTip().endsWith(" so new recordings go to " + QString::fromStdString(music) + "."));
+    QCOMPARE(FormMain->LblStatus->accessibleDescription(), FormMain->LblStatus->toolTip());
+    FormMain->TimerNotice->start(1);
+    QTRY_COMPARE(FormMain->LblStatus->text(), QString("Ready"));
+    QVERIFY(FormMain->LblStatus->toolTip().isEmpty());
 
     QString shown;
     driver.OnNextDialog([&](QWidget* dialog) {

@@ -464,23 +464,28 @@ class SettingDialog : public QObject {
   }
 
   // The folder chooser offers folders only; the chosen one gets one trailing slash on OK, the
-  // root none more; a chooser closed without a folder keeps the one before.
+  // root none more; a chooser closed without a folder keeps the one before, byte for byte even
+  // when its name is not UTF-8.
   void folder_data() {
+    QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("chosen");  // empty: the chooser is closed with Esc
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QByteArray>("expected");
     const QString temporary = QDir::tempPath();
-    QTest::newRow("a folder") << temporary << temporary + "/";
-    QTest::newRow("the root") << "/" << "/";
-    QTest::newRow("chooser cancelled") << "" << "/before/";
+    QTest::newRow("a folder") << QByteArray("/before/") << temporary << QFile::encodeName(temporary) + "/";
+    QTest::newRow("the root") << QByteArray("/before/") << "/" << QByteArray("/");
+    QTest::newRow("chooser cancelled") << QByteArray("/before/") << "" << QByteArray("/before/");
+    QTest::newRow("a folder name that is not UTF-8, chooser cancelled")
+        << QByteArray("/before/caf\xe9/") << "" << QByteArray("/before/caf\xe9/");
   }
   void folder() {
+    QFETCH(QByteArray, before);
     QFETCH(QString, chosen);
-    QFETCH(QString, expected);
+    QFETCH(QByteArray, expected);
     VirtualSoundCard card;
     card.AddDevice("Card", kAllFormats);
     ModalDriver driver;
     SettingsForms forms;
-    FormMain->FDefaultDir = "/before/";
+    FormMain->FDefaultDir = before.toStdString();
     QString title;
     bool foldersOnly = false;
     const Step browse = [&](TFormSetting& dialog) {
@@ -498,8 +503,8 @@ class SettingDialog : public QObject {
     const std::vector<Shown> seen = OpenSettings({browse, kOk});
     QCOMPARE(title, QString("Select Folder"));
     QVERIFY(foldersOnly);
-    QCOMPARE(seen[1].folder, chosen.isEmpty() ? QString("/before/") : chosen);
-    QCOMPARE(QString::fromStdString(FormMain->FDefaultDir), expected);
+    QCOMPARE(seen[1].folder, chosen.isEmpty() ? QFile::decodeName(before) : chosen);
+    QCOMPARE(QByteArray::fromStdString(FormMain->FDefaultDir), expected);
   }
 };
 

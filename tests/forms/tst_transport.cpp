@@ -3,6 +3,7 @@
 // display timers, and the Save and Remove commands.
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -16,9 +17,11 @@
 #include "core/size_text.h"
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
+#include "sound/alsa_mci.h"
 #include "support/file_contents.h"
 #include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
+#include "support/ordinary_user.h"
 
 Q_DECLARE_METATYPE(TransportState)
 
@@ -263,6 +266,46 @@ class Transport : public QObject {
     QCoreApplication::sendPostedEvents();
   }
 
+  void focusFollowsTheWork_data() {
+    QTest::addColumn<QString>("steps");  // from Record (R) or Play (L): Space, Space; E: the play's end
+    QTest::addColumn<QStringList>("focus");  // after each step
+    QTest::newRow("record, stop") << "R" << QStringList{"Stop", "Record"};
+    QTest::newRow("play, stop") << "L" << QStringList{"Stop", "Play"};
+    QTest::newRow("play to its end") << "LE" << QStringList{"Stop", "Play"};
+  }
+  // Space on a transport button, and Space again: the focus goes from Record or Play to Stop and
+  // back, instead of on to Settings, so that a second Space stops what the first began.
+  void focusFollowsTheWork() {
+    QFETCH(QString, steps);
+    QFETCH(QStringList, focus);
+    Recorder r;
+    r.ListOneTake(1000);
+    r.form->show();
+    r.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(r.form.get()));
+    (steps.startsWith('R') ? r.form->TbnRecord : r.form->TbnPlay)->setFocus();
+    QStringList focused;
+    const auto note = [&] {
+      QWidget* widget = QApplication::focusWidget();
+      QString name = "elsewhere";
+      for (TToolButton* button : {r.form->TbnRecord, r.form->TbnPlay, r.form->TbnStop})
+        if (widget == button) name = button->Hint();
+      focused << name;
+    };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    note();
+    if (steps.endsWith('E')) {
+      r.Advance(1500);
+    } else if (QApplication::focusWidget() == r.form->TbnStop) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    } else {
+      r.form->TbnStop->click();  // a Space elsewhere could open a window
+    }
+    note();
+    QCOMPARE(focused, focus);
+    QCOMPARE(r.form->FState, tsIdle);
+  }
+
   void failedCreateMovesToTheNextNumber_data() {
     QTest::addColumn<bool>("diskFull");  // else the folder is missing
     QTest::newRow("missing folder") << false;
@@ -356,20 +399,35 @@ class Transport : public QObject {
     QVERIFY(r.driver.messages.empty());
   }
 
+  void failedStartKeepsTheNumber_data() {
+    QTest::addColumn<int>("call");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("the device cannot be opened")
+        << int(VirtualWaveIn::Call::Open) << MMSYSERR_ALLOCATED << "The sound input device is in use by another program.";
+    QTest::newRow("the device cannot start (its sound server gone)")
+        << int(VirtualWaveIn::Call::Start) << MMSYSERR_NODRIVER
+        << "The sound input device is not there: it was unplugged, or no driver is installed for it.";
+  }
+  // A take that cannot start says why once, in the engine's box without icon, and leaves no empty
+  // file behind; the next Record uses the same number.
   void failedStartKeepsTheNumber() {
+    QFETCH(int, call);
+    QFETCH(uint, code);
+    QFETCH(QString, told);
     Recorder r;
-    r.card.waveIn.Fail(VirtualWaveIn::Call::Open, MMSYSERR_ALLOCATED);
+    r.card.waveIn.Fail(static_cast<VirtualWaveIn::Call>(call), code);
     r.form->TbnRecord->click();
     QCOMPARE(r.form->FState, tsIdle);
     QCOMPARE(r.form->FTrackNo, 0);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
     QCOMPARE(r.Buttons(), QString("1100"));
-    QVERIFY(!r.driver.messages.empty());  // the engine's own report, in a box without icon
+    QCOMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
-    QCOMPARE(r.driver.messages[0].text, QString("The sound input device is in use by another program."));
+    QCOMPARE(r.driver.messages[0].text, told);
     QCOMPARE(r.driver.messages[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44);
-    r.card.waveIn.Fail(VirtualWaveIn::Call::Open, MMSYSERR_NOERROR);
+    QVERIFY(QDir(r.folder.path()).isEmpty());
+    r.card.waveIn.Fail(static_cast<VirtualWaveIn::Call>(call), MMSYSERR_NOERROR);
     r.RecordFor(1000);
     QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
   }
@@ -413,6 +471,52 @@ class Transport : public QObject {
     QVERIFY(take.size() > 44 + 4096);
     QCOMPARE(qint64(qFromLittleEndian<quint32>(take.constData() + 40)) + 44, qint64(take.size()));
     QCOMPARE(qint64(r.form->FPlayer->FBytesRecorded) + 44, qint64(take.size()));
+  }
+
+  // A take longer than one WAV file can hold goes on in the next free name (one already taken is
+  // passed over): each file whole with its final header and a row of its own (and converted, when
+  // that is asked), their sound joining without a frame lost or doubled, and the status line says
+  // where the take went on. The size a file may reach is made small here; the product's is 4 GiB.
+  void longTakeGoesOnInTheNextFile() {
+    Recorder r;
+    const auto pattern = [](uint64_t offset) { return static_cast<uint8_t>(offset * 7 + offset / 251); };
+    r.card.waveIn.devices[0].samples = pattern;
+    QFile earlier(QString::fromStdString(r.Path("Untitled1.wav")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier file");
+    earlier.close();
+    r.form->FPlayer->SetLargestDataSize(100000);
+    r.form->FConvertToMp3 = true;
+    r.form->TbnRecord->click();
+    r.Advance(500);
+    QCOMPARE(r.form->LblStatus->text(), QString("Recording"));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
+    r.Advance(500);
+    QCOMPARE(r.form->LblStatus->text(), QString("Next: Untitled2.wav"));
+    QCOMPARE(r.form->LblStatus->toolTip(),
+             QString("Untitled0.wav holds as much as a WAV file can: the recording goes on in Untitled2.wav."));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
+    QCOMPARE(r.Row(0), (QStringList{"0", "00:00:00", "Untitled0.wav", QString::fromStdString(r.form->FDefaultDir)}));
+    QCOMPARE(r.form->FState, tsRecording);
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 4);  // and each file converted, as asked
+    QCOMPARE(r.Row(1), (QStringList{"2", "00:00:00", "Untitled2.wav", QString::fromStdString(r.form->FDefaultDir)}));
+    QCOMPARE(r.Row(2)[2], QString("Untitled0.mp3"));
+    QCOMPARE(r.Row(3)[2], QString("Untitled2.mp3"));
+    QCOMPARE(r.form->FTrackNo, 3);
+    QVERIFY(r.driver.messages.empty());
+    QCOMPARE(FileContents(r.Path("Untitled1.wav")), QByteArray("an earlier file"));
+    QByteArray joined;
+    for (const char* name : {"Untitled0.wav", "Untitled2.wav"}) {
+      const QByteArray file = FileContents(r.Path(name));
+      QCOMPARE(qint64(qFromLittleEndian<quint32>(file.constData() + 40)) + 44, qint64(file.size()));
+      joined += file.mid(44);
+    }
+    QCOMPARE(joined.size(), 176400);
+    for (qsizetype i = 0; i < joined.size(); ++i)
+      if (static_cast<uint8_t>(joined[i]) != pattern(static_cast<uint64_t>(i))) QFAIL(qPrintable(QString("byte %1").arg(i)));
   }
 
   void pauseAndResumeRecording() {
@@ -564,6 +668,49 @@ class Transport : public QObject {
              QString::fromStdString("The file \"" + r.Path("Untitled0.wav") + "\" doesn't exist!"));
     QCOMPARE(r.driver.messages[1].caption, QString("Error"));
     QCOMPARE(r.form->FState, tsIdle);
+  }
+
+  void playSaysWhyNot_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("byThePlayer");  // else by the window, with the information icon
+    QTest::newRow("a folder") << "folder" << "Can't play \"%1\": it is a folder, not a sound file." << false;
+    QTest::newRow("a pipe") << "pipe" << "Can't play \"%1\": it is a pipe, not a sound file." << false;
+    QTest::newRow("a file its user may not read")
+        << "unreadable" << "The file to play cannot be read: its permissions do not let Orvellis read it." << true;
+  }
+  // A row whose file became something else, or cannot be read, gets a message with the real
+  // reason, and nothing plays. The player here is the product's: it reads the file.
+  void playSaysWhyNot() {
+    QFETCH(QString, what);
+    QFETCH(QString, told);
+    QFETCH(bool, byThePlayer);
+    Recorder r;
+    AlsaMci player;
+    InstallMciDriver(&player);
+    const std::string path = r.Path("take.wav");
+    QVERIFY(chmod(r.folder.path().toUtf8().constData(), 0755) == 0);  // what is there, all may see
+    if (what == "folder") QVERIFY(mkdir(path.c_str(), 0755) == 0);
+    if (what == "pipe") QVERIFY(mkfifo(path.c_str(), 0644) == 0);
+    if (what == "unreadable") {
+      r.RecordFor(1000);
+      QVERIFY(rename(r.Path("Untitled0.wav").c_str(), path.c_str()) == 0);
+      QVERIFY(chmod(path.c_str(), 0) == 0);
+      delete r.form->LvwSoundFile->topLevelItem(0);
+    }
+    AppendTrackRow(r.form->LvwSoundFile, "0", "00:00:01", path);
+    r.Select(0);
+    {
+      AsOrdinaryUser user;
+      r.form->TbnPlay->click();
+    }
+    InstallMciDriver(&r.card.mci);
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text, told.arg(QString::fromStdString(path)));
+    QCOMPARE(r.driver.messages[0].caption, QString("Error"));
+    QCOMPARE(r.driver.messages[0].icon, byThePlayer ? QMessageBox::NoIcon : QMessageBox::Information);
+    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.Buttons(), QString("1100"));
   }
 
   void playThatCannotStartStaysIdle() {

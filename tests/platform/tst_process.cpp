@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "platform/process.h"
+#include "support/process_runs.h"
 
 namespace {
 int OpenDescriptors() { return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()); }
@@ -191,6 +192,18 @@ class Process : public QObject {
     QCOMPARE(errno, ESRCH);
     QVERIFY(!TerminateProcess(child.info.hProcess, 8));
     QCOMPARE(child.ExitCode(), DWORD(7));
+  }
+
+  // An encoder behind a wrapper script: the script waits on the program it started, and both go.
+  void terminateEndsWhatTheChildStarted() {
+    Child child(ShellLine("sleep 30 & echo $!; wait"), 0);
+    QVERIFY(child.created);
+    QByteArray output;
+    QTRY_VERIFY((output += child.Output()).endsWith('\n'));
+    const pid_t started = output.trimmed().toInt();
+    QVERIFY(ProcessRuns(started));
+    QVERIFY(TerminateProcess(child.info.hProcess, 7));
+    QTRY_VERIFY(!ProcessRuns(started));
   }
 
   void programThatCannotStart_data() {

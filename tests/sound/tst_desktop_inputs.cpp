@@ -4,6 +4,10 @@
 // a chosen source pulled out in the middle of a take; the default input changed in the middle
 // of one; the names the list shows. The server gets a second output (another rate, another
 // tone) and a microphone that hears it, besides the output the other tests play into.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -79,9 +83,9 @@ bool SourceMuted(const QString& source) {
 
 // A take on one device in CD format, as the main window records one.
 struct Take {
-  explicit Take(int device) {
+  explicit Take(int device, int rate = 44100) {
     window.player = &player;
-    started = device >= 0 && StartRecording(player, static_cast<UINT>(device), path.toStdString(), 2, 16, 44100);
+    started = device >= 0 && StartRecording(player, static_cast<UINT>(device), path.toStdString(), 2, 16, rate);
   }
   void Stop() {
     player.StopRecord();
@@ -253,6 +257,39 @@ class InputsOnServer : public QObject {
     const std::vector<double> stayed = onNamed.Samples();
     QVERIFY(std::abs(DominantFrequency(stayed, 44100) - kToneA) < kToneA * 0.02);
     QVERIFY(WindowedPowerAt(stayed, 44100, kToneB) < WindowedPowerAt(stayed, 44100, kToneA) * 1e-4);
+  }
+
+  // The whole program stands still in the middle of a take on a named source, longer than the
+  // server keeps sound for it (4 MiB at 96 kHz: 11 s): what the server dropped is told at Stop,
+  // and it is what the file lacks of the time the take was held.
+  void stalledProgramOnNamedSource() {
+    constexpr auto kStall = std::chrono::seconds(16);
+    const auto began = std::chrono::steady_clock::now();
+    Take take(DeviceNamed(MonitorName("orvellis_null")), 96000);
+    QVERIFY(take.started);
+    QTest::qWait(1000);
+    // A child of our own continues us, since nothing runs here while we are stopped.
+    const pid_t self = getpid();
+    const pid_t waker = fork();
+    QVERIFY(waker >= 0);
+    if (waker == 0) {
+      sleep(static_cast<unsigned>(kStall.count()));
+      kill(self, SIGCONT);
+      _exit(0);
+    }
+    raise(SIGSTOP);
+    waitpid(waker, nullptr, 0);
+    QTest::qWait(2000);
+    take.Stop();
+    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    QCOMPARE(take.window.reported.size(), 1);
+    const auto told = QRegularExpression(R"(^Error\|About (\d+) ms of sound could not be recorded, 00:00:0[01] into)")
+                          .match(take.window.reported.first());
+    QVERIFY2(told.hasMatch(), qPrintable(take.window.reported.first()));
+    const double recorded = take.Samples().size() / 96000.0;
+    const double lost = told.captured(1).toDouble() / 1000;
+    QVERIFY2(lost > 1 && std::abs(recorded + lost - held) < 1.0,
+             qPrintable(QString("%1 s recorded, %2 s told lost, %3 s held").arg(recorded).arg(lost).arg(held)));
   }
 
   // The names the list shows for what the server describes.

@@ -116,20 +116,24 @@ class ImageList : public QObject {
     QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);                                    // outside the round icon
   }
 
-  // A path becomes a file address whole; an address with a scheme is handed on as it is.
+  // A path becomes a file address whole, from its bytes; an address with a scheme is handed on as
+  // it is.
   void shellAddresses_data() {
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QUrl>("address");
-    QTest::newRow("help page") << "/usr/lib/orvellis/help.html"
-                               << QUrl::fromLocalFile("/usr/lib/orvellis/help.html");
-    QTest::newRow("marks in the path") << "/home/a b/#1?x ü/help.html"
-                                       << QUrl::fromLocalFile("/home/a b/#1?x ü/help.html");
-    QTest::newRow("web") << "https://www.example.org/orvellis/" << QUrl("https://www.example.org/orvellis/");
-    QTest::newRow("mail") << "mailto:someone@example.org" << QUrl("mailto:someone@example.org");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("address");
+    QTest::newRow("help page") << QByteArray("/usr/lib/orvellis/help.html")
+                               << QUrl::fromLocalFile("/usr/lib/orvellis/help.html").toEncoded();
+    QTest::newRow("marks in the path") << QString("/home/a b/#1?x ü/help.html").toUtf8()
+                                       << QUrl::fromLocalFile("/home/a b/#1?x ü/help.html").toEncoded();
+    QTest::newRow("a folder name that is not UTF-8") << QByteArray("/home/caf\xe9/help.html")
+                                                     << QByteArray("file:///home/caf%E9/help.html");
+    QTest::newRow("web") << QByteArray("https://www.example.org/orvellis/")
+                         << QByteArray("https://www.example.org/orvellis/");
+    QTest::newRow("mail") << QByteArray("mailto:someone@example.org") << QByteArray("mailto:someone@example.org");
   }
   void shellAddresses() {
-    QFETCH(QString, target);
-    QFETCH(QUrl, address);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, address);
     QList<QUrl> asked;
     const TShellOpener product = SetShellOpener([&](const QUrl& url) {
       asked << url;
@@ -137,8 +141,8 @@ class ImageList : public QObject {
     });
     ShellOpen(target.toStdString());
     SetShellOpener(product);
-    QCOMPARE(asked, QList<QUrl>{address});
-    if (address.isLocalFile()) QCOMPARE(asked[0].toLocalFile(), target);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].toEncoded(), address);
   }
 };
 

@@ -2,17 +2,22 @@
 
 #include <cstring>
 
+#include "platform/capture_gap.h"
+
 class VirtualWaveIn::Stream final : public CaptureStream {
  public:
   Stream(const WAVEFORMATEX& format, CaptureQueue& queue, SampleGenerator samples)
-      : format_(format), queue_(queue), samples_(std::move(samples)) {}
+      : format_(format), queue_(queue), samples_(std::move(samples)), gap_(format.nSamplesPerSec, format.nBlockAlign) {}
 
   MMRESULT Start() override {
     if (unplugged_) return MMSYSERR_NODRIVER;
     started_ = true;
     return MMSYSERR_NOERROR;
   }
-  void Stop() override { started_ = false; }
+  void Stop() override {
+    started_ = false;
+    gap_.Interrupted(queue_);
+  }
 
   void Unplug() {
     unplugged_ = true;
@@ -20,27 +25,33 @@ class VirtualWaveIn::Stream final : public CaptureStream {
     queue_.DeviceGone();
   }
 
-  void Advance(int ms) {
+  // Time passes; of the frames it brings, the first keptMs milliseconds' worth reach the queue.
+  void Advance(int ms, int keptMs) {
     if (!started_) return;
     // Frames follow the running time exactly, so no fraction of a frame is lost between steps.
     elapsedMs_ += static_cast<uint64_t>(ms);
     const uint64_t frames = elapsedMs_ * format_.nSamplesPerSec / 1000 - framesCaptured_;
     framesCaptured_ += frames;
-    std::vector<uint8_t> bytes(frames * format_.nBlockAlign);
+    const uint64_t kept = keptMs >= ms ? frames : static_cast<uint64_t>(keptMs) * format_.nSamplesPerSec / 1000;
+    std::vector<uint8_t> bytes(kept * format_.nBlockAlign);
     const uint8_t silence = format_.wBitsPerSample == 8 ? 0x80 : 0x00;
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = samples_ ? samples_(offset_ + i) : silence;
-    offset_ += bytes.size();
+    offset_ += frames * format_.nBlockAlign;  // what was not kept leaves its gap in the stream
+    framesDelivered_ += kept;
     queue_.Deliver(bytes.data(), bytes.size());
+    gap_.Received(framesDelivered_, CaptureGap::Clock::time_point(std::chrono::milliseconds(elapsedMs_)), queue_);
   }
 
  private:
   const WAVEFORMATEX format_;
   CaptureQueue& queue_;
   const SampleGenerator samples_;
+  CaptureGap gap_;
   bool started_ = false;
   bool unplugged_ = false;
   uint64_t elapsedMs_ = 0;
   uint64_t framesCaptured_ = 0;
+  uint64_t framesDelivered_ = 0;
   uint64_t offset_ = 0;
 };
 
@@ -81,7 +92,11 @@ MMRESULT VirtualWaveIn::RefuseOr(Call call, const std::function<MMRESULT()>& car
 }
 
 void VirtualWaveIn::Advance(int ms) {
-  ForEachStream([ms](CaptureStream& stream) { static_cast<Stream&>(stream).Advance(ms); });
+  ForEachStream([ms](CaptureStream& stream) { static_cast<Stream&>(stream).Advance(ms, ms); });
+}
+
+void VirtualWaveIn::Stall(int ms, int keptMs) {
+  ForEachStream([=](CaptureStream& stream) { static_cast<Stream&>(stream).Advance(ms, keptMs); });
 }
 
 void VirtualWaveIn::Unplug() {

@@ -32,6 +32,10 @@ class VirtualWaveIn final : public WaveInSessions {
   // Time passes for every started device: each captures the frames of ms milliseconds, which fill
   // its queued buffers.
   void Advance(int ms);
+  // The whole program stands still for ms milliseconds, its capture thread too, and every started
+  // device's sound server keeps only the first keptMs of what it captures meanwhile: that much
+  // arrives at once when the program goes on, and the rest is lost without an error.
+  void Stall(int ms, int keptMs);
   // Every open device is unplugged: it captures nothing more and cannot be started again.
   void Unplug();
 
