@@ -32,7 +32,7 @@ bool CheckPcmWaveFile(const std::string& path, std::string& why) {
       why = "It holds no sound.";
       return false;
     default:
-      why = "Its sound is not stored as PCM.";
+      why = "Its sound is stored in a form other than PCM.";
       return false;
   }
 }

@@ -210,7 +210,7 @@ class Convert : public QObject {
     QTest::newRow("empty") << "empty" << "It is empty.";
     QTest::newRow("cut short in its header") << "truncated" << "";
     QTest::newRow("an MP3 file named .wav") << "mp3" << "It is a sound file of another kind.";
-    QTest::newRow("a WAV file of float samples") << "float" << "Its sound is not stored as PCM.";
+    QTest::newRow("a WAV file of float samples") << "float" << "Its sound is stored in a form other than PCM.";
     QTest::newRow("a WAV file without sound") << "silent" << "It holds no sound.";
   }
   // A file the encoder would take for raw sound, and "convert" into an MP3 file of noise, is
