@@ -105,6 +105,7 @@ void TProcessForm::FormShow(QObject*) { setWindowTitle("Encoding in progress"); 
 void TProcessForm::BtnMinClick(QObject*) { Application->Minimize(); }
 
 void TProcessForm::ShowOutput(const EncoderOutput& output) {
+  if (output.warning) FWarning = true;
   if (output.percentText) {
     LblStatusValue->setText(QString::fromStdString(*output.percentText + "%"));
     LblStatusValue->adjustSize();

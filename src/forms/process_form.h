@@ -35,11 +35,16 @@ class TProcessForm : public TModalForm, public EncoderProgressView {
   void ShowOutput(const EncoderOutput& output) override;
   void EncodeDone() override;
 
+  // Some piece of the encoder's output held "Warning".
+  bool Warned() const { return FWarning; }
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void ShowEncoderVersion();
+
+  bool FWarning = false;
 };
 
 // The dialog of the job that runs; null when none does.
