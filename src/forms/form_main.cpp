@@ -17,13 +17,13 @@
 
 TFormMain* FormMain = nullptr;
 
-TFormMain::TFormMain() {
+TFormMain::TFormMain(DWORD largestTakeData) {
   BuildLayout();
   ConnectHandlers();
   FDefaultDir.clear();
   FLameOptions.clear();
   FTrackNo = 0;
-  FPlayer = new TMyMediaPlayer(Handle(), *this);
+  FPlayer = new TMyMediaPlayer(Handle(), *this, largestTakeData);
   RegisterDeviceNotification(Handle());
   FPlayer->NextTakeFile = [this] { return MakeNextTakeFile(); };
 }

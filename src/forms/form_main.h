@@ -18,7 +18,8 @@
 // setting of the program.
 class TFormMain : public TForm, private EngineReport {
  public:
-  TFormMain();
+  // The files of a take hold largestTakeData bytes of sound at most (see TMyMediaPlayer).
+  explicit TFormMain(DWORD largestTakeData = kMaxWaveDataSize);
   ~TFormMain() override;
 
   void DoCreate() override { FormCreate(this); }
@@ -96,9 +97,11 @@ class TFormMain : public TForm, private EngineReport {
   void OnMciNotify(TMessage& message);
   void OnDeviceChange(TMessage& message);
 
+  // The transport's state; SetState writes it.
+  TransportState State() const { return FState; }
+
   // State, public: the dialogs read and write it through FormMain
   int32_t FTrackNo = 0;
-  TransportState FState = tsIdle;
   TMyMediaPlayer* FPlayer = nullptr;
   uint32_t FFormatFlag = 0;
   int32_t FChannels = 0;
@@ -151,6 +154,7 @@ class TFormMain : public TForm, private EngineReport {
   bool CreateRecordingFile(std::string& name);
   // The only writer of FState: sets it and everything the window shows for it.
   void SetState(TransportState state);
+  TransportState FState = tsIdle;
   // Something its user should know once, shown in the status line for a while (shortened to fit,
   // the whole of detail in its tooltip), until the state changes or TimerNotice runs out.
   void ShowNotice(const std::string& text, const std::string& detail);

@@ -17,6 +17,7 @@
 namespace {
 // What the window shows in one transport state.
 struct StateDisplay {
+  TransportState state;
   const char* status;
   const char* pauseHint;
   bool busy;  // Pause and Stop usable; Record and Play not
@@ -26,16 +27,22 @@ struct StateDisplay {
   bool timersRunning;
 };
 
-// In the order of TransportState.
 constexpr StateDisplay kDisplays[] = {
-    // status        pause hint  busy   meter  track        format timers
-    {"Ready",         "Pause",  false, false, "New Track", true,  false},  // tsIdle
-    {"Playing",       "Pause",  true,  false, "Track",     false, true},   // tsPlaying
-    {"Recording",     "Pause",  true,  true,  "New Track", true,  true},   // tsRecording
-    {"Play Paused",   "Resume", true,  false, "Track",     false, false},  // tsPlayPaused
-    {"Record Paused", "Resume", true,  true,  "New Track", true,  false},  // tsRecordPaused
+    // state          status           pause hint busy  meter  track        format timers
+    {tsIdle,         "Ready",         "Pause",  false, false, "New Track", true,  false},
+    {tsPlaying,      "Playing",       "Pause",  true,  false, "Track",     false, true},
+    {tsRecording,    "Recording",     "Pause",  true,  true,  "New Track", true,  true},
+    {tsPlayPaused,   "Play Paused",   "Resume", true,  false, "Track",     false, false},
+    {tsRecordPaused, "Record Paused", "Resume", true,  true,  "New Track", true,  false},
 };
-static_assert(std::size(kDisplays) == tsRecordPaused + 1);
+
+// Every state has its row, at the state's own place, so that a state looks its row up directly.
+consteval bool EveryStateAtItsRow() {
+  for (size_t i = 0; i < std::size(kDisplays); ++i)
+    if (kDisplays[i].state != i) return false;
+  return std::size(kDisplays) == tsRecordPaused + 1;
+}
+static_assert(EveryStateAtItsRow());
 
 // Why the row's file cannot be played, for its user; empty for a file, whose reading the player
 // judges.
