@@ -11,8 +11,8 @@
 
 #include "core/lame_options.h"
 #include "engine/encoder_process.h"
-#include "engine/encoder_version.h"
 #include "forms/encode_to_mp3.h"
+#include "forms/encoder_version_reader.h"
 #include "forms/process_form.h"
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
