@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,8 +122,18 @@ class TFormMain : public TForm, private EngineReport {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // The engine's failures, each in a box of its own.
+  // The engine's failures, each in a box of its own, shown from the event loop once the engine's
+  // call has returned, so that no box runs the event loop in the middle of the engine's work.
   void Report(const std::string& text, const std::string& caption) override;
+  void ShowReports();
+  // Runs step now, or after the reports still to be shown, so that the user reads why first.
+  void AfterReports(std::function<void()> step);
+  struct EngineMessage {
+    std::string text, caption;
+  };
+  std::deque<EngineMessage> FReports;
+  std::vector<std::function<void()>> FAfterReports;
+  bool FReportsPosted = false;
 
   void BuildLayout();
   void ConnectHandlers();

@@ -243,7 +243,9 @@ void TFormMain::OnMciNotify(TMessage& message) {
   if (FState == tsPlayPaused) FPlayEndedWhilePaused = true;
   if (FState != tsPlaying) return;  // a notice after Stop is stale
   FPlayer->OnPlayEnded(message.WParam);  // a device that failed is told of first
-  EndPlayback();
+  AfterReports([this] {
+    if (FState == tsPlaying) EndPlayback();
+  });
 }
 
 void TFormMain::EndPlayback() {
@@ -253,8 +255,11 @@ void TFormMain::EndPlayback() {
 
 void TFormMain::OnWimData(TMessage& message) {
   FPlayer->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), reinterpret_cast<WAVEHDR*>(message.LParam));
-  // A take that can store no more sound (the engine has said why) ends as Stop ends it.
-  if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);
+  // A take that can store no more sound ends as Stop ends it, once the engine's message is read.
+  if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted())
+    AfterReports([this] {
+      if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);
+    });
 }
 
 void TFormMain::TimerMediaTimer(QObject*) {

@@ -422,7 +422,7 @@ class Transport : public QObject {
     QCOMPARE(r.form->FTrackNo, 0);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
     QCOMPARE(r.Buttons(), QString("1100"));
-    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.driver.messages[0].text, told);
     QCOMPARE(r.driver.messages[0].icon, QMessageBox::NoIcon);
@@ -622,7 +622,11 @@ class Transport : public QObject {
     r.Advance(500);
     TMessage failure{MM_MCINOTIFY, MCI_NOTIFY_FAILURE, 0, 0};
     r.form->OnMciNotify(failure);
-    QCOMPARE(r.driver.messages.size(), size_t(1));
+    // The box comes from the event loop once the engine's call has returned, and the play ends
+    // after it.
+    QVERIFY(r.driver.messages.empty());
+    QCOMPARE(r.form->State(), tsPlaying);
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text, QString("The sound output device stopped working: the playback has ended."));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.driver.messages[0].icon, QMessageBox::NoIcon);
@@ -704,7 +708,7 @@ class Transport : public QObject {
       r.form->TbnPlay->click();
     }
     InstallMciDriver(&r.card.mci);
-    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text, told.arg(QString::fromStdString(path)));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.driver.messages[0].icon, byThePlayer ? QMessageBox::NoIcon : QMessageBox::Information);
@@ -719,7 +723,7 @@ class Transport : public QObject {
     r.form->TbnPlay->click();
     QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.Buttons(), QString("1100"));
-    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
   }
 
