@@ -6,12 +6,14 @@
 #include "platform/termination_signals.h"
 #include "sound/sound_card.h"
 #include "toolkit/application.h"
+#include "toolkit/termination_watch.h"
 
 int main(int argc, char** argv) {
   // First, so that a request to end during start-up, even while its first box is open, ends the
   // program as at any other time.
   CatchTerminationSignals();
   TQtApplication qtApplication(argc, argv);  // arguments are not the recorder's: none are read
+  WatchTerminationRequests();
   InstallSoundCard();
   try {
     Application->Initialize();

@@ -22,6 +22,7 @@ std::string_view LineAt(std::string_view text, size_t position) {
 EncoderOutput ParseEncoderOutput(std::string_view piece) {
   piece = piece.substr(0, piece.find('\0'));
   EncoderOutput output;
+  output.warning = piece.find("Warning") != std::string_view::npos;
   const size_t percent = piece.find("%)|");
   // The field needs room for "(", a digit and the blanks before it.
   if (percent == std::string_view::npos || percent < 5) return output;

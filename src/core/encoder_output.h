@@ -3,12 +3,14 @@
 #include <string>
 #include <string_view>
 
-// What one piece of the encoder's output tells: its progress field.
+// What one piece of the encoder's output tells: its progress field and whether it warns.
 struct EncoderOutput {
   // The text between "(" and "%)|" of the piece's first progress field, unchanged, blanks included.
   std::optional<std::string> percentText;
   // percentText as a number, when it is one (leading blanks, then digits only).
   std::optional<int> percent;
+  // The piece holds "Warning" (case matters), wherever it stands.
+  bool warning = false;
 };
 
 // Parses one piece as read from the pipe; it ends at its first zero byte, if it has one. Only the

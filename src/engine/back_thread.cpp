@@ -2,8 +2,8 @@
 
 #include "engine/encoder_process.h"
 
-TBackThread::TBackThread(HANDLE readPipe, HANDLE process, EncoderProgressView& view)
-    : FReadPipe(readPipe), FProcess(process), FView(view) {
+TBackThread::TBackThread(HANDLE readPipe, HANDLE process, EncoderListener& listener)
+    : FReadPipe(readPipe), FProcess(process), FListener(listener) {
   Start();
 }
 
@@ -34,9 +34,9 @@ bool TBackThread::OutputWaiting() const {
 void TBackThread::ReadOutput() {
   if (FJobOver) return;
   const std::string piece = ReadWaitingOutput(FReadPipe);
-  if (!piece.empty()) FView.ShowOutput(ParseEncoderOutput(piece));
+  if (!piece.empty()) FListener.OutputRead(piece);
 }
 
 void TBackThread::EncodeDone() {
-  if (!FJobOver) FView.EncodeDone();
+  if (!FJobOver) FListener.EncoderEnded();
 }

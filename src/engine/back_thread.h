@@ -1,26 +1,28 @@
 #pragma once
-#include "core/encoder_output.h"
+#include <string>
+
 #include "platform/process.h"
 #include "toolkit/thread.h"
 
-// What shows an encoder job's progress; called on the GUI thread only.
-class EncoderProgressView {
+// What takes in an encoder's output and its end; called on the GUI thread only.
+class EncoderListener {
  public:
-  virtual void ShowOutput(const EncoderOutput& output) = 0;
+  // One piece of output, as read from the pipe.
+  virtual void OutputRead(const std::string& piece) = 0;
   // The encoder has ended by itself.
-  virtual void EncodeDone() = 0;
+  virtual void EncoderEnded() = 0;
 
  protected:
-  ~EncoderProgressView() = default;
+  ~EncoderListener() = default;
 };
 
-// Watches an encoder job: looks whether output waits in the pipe and then waits up to 100 ms for
-// the encoder's end, and has the GUI thread read and show the output (ReadOutput) and take the
-// end (EncodeDone). Output the encoder wrote just before it ended is still read before
+// Watches an encoder, the one way a child process is watched: looks whether output waits in the
+// pipe and then waits up to 100 ms for the encoder's end, and has the GUI thread read the output
+// (ReadOutput) and take the end (EncodeDone). Output the encoder wrote just before it ended is still read before
 // EncodeDone. It starts at once; the handles stay the job's.
 class TBackThread final : public TThread {
  public:
-  TBackThread(HANDLE readPipe, HANDLE process, EncoderProgressView& view);
+  TBackThread(HANDLE readPipe, HANDLE process, EncoderListener& listener);
   ~TBackThread() override;
 
   // For a job that is over: the steps still to come do nothing, and the call returns once the
@@ -38,6 +40,6 @@ class TBackThread final : public TThread {
 
   const HANDLE FReadPipe;
   const HANDLE FProcess;
-  EncoderProgressView& FView;
+  EncoderListener& FListener;
   bool FJobOver = false;  // GUI thread only
 };

@@ -27,7 +27,8 @@ void FreeBuffer(WAVEHDR* buffer) {
 }
 }  // namespace
 
-TMyMediaPlayer::TMyMediaPlayer(HWND window, EngineReport& report) : FWindow(window), FReport(report) {}
+TMyMediaPlayer::TMyMediaPlayer(HWND window, EngineReport& report, DWORD largestDataSize)
+    : FWindow(window), FReport(report), FLargestDataSize(largestDataSize) {}
 
 TMyMediaPlayer::~TMyMediaPlayer() {
   Shutdown();

@@ -15,7 +15,9 @@
 // devices to notify and which shows what the engine reports; all calls on the GUI thread.
 class TMyMediaPlayer {
  public:
-  TMyMediaPlayer(HWND window, EngineReport& report);
+  // A file of a take holds at most largestDataSize bytes of sound before the take goes on in the
+  // next: the most a WAV file can, unless its owner wants less.
+  TMyMediaPlayer(HWND window, EngineReport& report, DWORD largestDataSize = kMaxWaveDataSize);
   // Finishes whatever still runs, as Shutdown does, and frees the buffers that never came back.
   ~TMyMediaPlayer();
   TMyMediaPlayer(const TMyMediaPlayer&) = delete;
@@ -42,9 +44,6 @@ class TMyMediaPlayer {
   // header), whose sound follows on without a frame lost or doubled; or "" when none can be made,
   // which halts the take. The owner sets it.
   std::function<std::string()> NextTakeFile;
-  // How much sound a file of a take holds before it goes on in the next: the most a WAV file
-  // can. Tests, which cannot make files of 4 GiB, make it small; the main window never does.
-  void SetLargestDataSize(DWORD bytes) { FLargestDataSize = bytes; }
 
   // Playback
   bool StartPlay();
@@ -96,6 +95,6 @@ class TMyMediaPlayer {
   bool FAppendStopped = false;    // a write failed, or a full file had no next
   bool FRecordingHalted = false;
   DWORD FBytesInHeader = 0;       // the data size the header on disk gives
-  DWORD FLargestDataSize = kMaxWaveDataSize;
+  const DWORD FLargestDataSize;
   std::vector<WAVEHDR*> FBuffers;  // handed to the device and not yet back, in the order queued
 };

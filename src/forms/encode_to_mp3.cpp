@@ -56,6 +56,7 @@ bool EncodeToMp3(const std::string& source, const std::string& destination, cons
     return ReportNotStarted(encoderPath);
 
   bool resumed = false;
+  bool warned = false;
   int result = mrCancel;
   try {
     ProcessFormScope dialog;
@@ -68,6 +69,7 @@ bool EncodeToMp3(const std::string& source, const std::string& destination, cons
     if (result != mrOk) encoder.Terminate();
     // Only once the reader has left may the dialog go, and the handles with the encoder.
     reader.Finish();
+    warned = ProcessForm->Warned();
   } catch (const std::exception&) {
     return false;  // the dialog or the reader could not be set up; the child never ran
   }
@@ -75,7 +77,8 @@ bool EncodeToMp3(const std::string& source, const std::string& destination, cons
   if (!resumed) return ReportNotStarted(encoderPath);
   if (result != mrOk) return false;  // cancelled: what the encoder had written goes with output
   // One verdict: the encoder ended well and wrote an MP3 file, which is now in the destination's place.
-  if (encoder.Succeeded() && output.Written() && output.Replace()) return true;
-  Application->MessageBox("Error occurred in mp3 encoding...", "Error", MB_OK);
-  return false;
+  // A warning is told, once, but does not change it.
+  const bool succeeded = encoder.Succeeded() && output.Written() && output.Replace();
+  if (!succeeded || warned) Application->MessageBox("Error occurred in mp3 encoding...", "Error", MB_OK);
+  return succeeded;
 }

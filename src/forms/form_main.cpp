@@ -1,6 +1,7 @@
 #include "forms/form_main.h"
 
 #include <QHeaderView>
+#include <utility>
 
 #include "core/format_catalogue.h"
 #include "core/lame_options.h"
@@ -17,13 +18,13 @@
 
 TFormMain* FormMain = nullptr;
 
-TFormMain::TFormMain() {
+TFormMain::TFormMain(DWORD largestTakeData) {
   BuildLayout();
   ConnectHandlers();
   FDefaultDir.clear();
   FLameOptions.clear();
   FTrackNo = 0;
-  FPlayer = new TMyMediaPlayer(Handle(), *this);
+  FPlayer = new TMyMediaPlayer(Handle(), *this, largestTakeData);
   RegisterDeviceNotification(Handle());
   FPlayer->NextTakeFile = [this] { return MakeNextTakeFile(); };
 }
@@ -216,7 +217,28 @@ void TFormMain::ChooseFormat() {
 }
 
 void TFormMain::Report(const std::string& text, const std::string& caption) {
-  Application->MessageBox(text, caption, MB_OK);
+  FReports.push_back({text, caption});
+  if (FReportsPosted) return;
+  FReportsPosted = true;
+  QMetaObject::invokeMethod(this, [this] { ShowReports(); }, Qt::QueuedConnection);
+}
+
+void TFormMain::ShowReports() {
+  // A report that comes while a box is open is shown after it, by this same call.
+  while (!FReports.empty()) {
+    const EngineMessage message = FReports.front();
+    FReports.pop_front();
+    Application->MessageBox(message.text, message.caption, MB_OK);
+  }
+  FReportsPosted = false;
+  for (const std::function<void()>& step : std::exchange(FAfterReports, {})) step();
+}
+
+void TFormMain::AfterReports(std::function<void()> step) {
+  if (FReportsPosted)
+    FAfterReports.push_back(std::move(step));
+  else
+    step();
 }
 
 QTreeWidgetItem* TFormMain::SelectedRowOrNotice() {

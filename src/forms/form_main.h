@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,8 @@
 // setting of the program.
 class TFormMain : public TForm, private EngineReport {
  public:
-  TFormMain();
+  // The files of a take hold largestTakeData bytes of sound at most (see TMyMediaPlayer).
+  explicit TFormMain(DWORD largestTakeData = kMaxWaveDataSize);
   ~TFormMain() override;
 
   void DoCreate() override { FormCreate(this); }
@@ -96,9 +99,11 @@ class TFormMain : public TForm, private EngineReport {
   void OnMciNotify(TMessage& message);
   void OnDeviceChange(TMessage& message);
 
+  // The transport's state; SetState writes it.
+  TransportState State() const { return FState; }
+
   // State, public: the dialogs read and write it through FormMain
   int32_t FTrackNo = 0;
-  TransportState FState = tsIdle;
   TMyMediaPlayer* FPlayer = nullptr;
   uint32_t FFormatFlag = 0;
   int32_t FChannels = 0;
@@ -117,8 +122,18 @@ class TFormMain : public TForm, private EngineReport {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // The engine's failures, each in a box of its own.
+  // The engine's failures, each in a box of its own, shown from the event loop once the engine's
+  // call has returned, so that no box runs the event loop in the middle of the engine's work.
   void Report(const std::string& text, const std::string& caption) override;
+  void ShowReports();
+  // Runs step now, or after the reports still to be shown, so that the user reads why first.
+  void AfterReports(std::function<void()> step);
+  struct EngineMessage {
+    std::string text, caption;
+  };
+  std::deque<EngineMessage> FReports;
+  std::vector<std::function<void()>> FAfterReports;
+  bool FReportsPosted = false;
 
   void BuildLayout();
   void ConnectHandlers();
@@ -151,6 +166,7 @@ class TFormMain : public TForm, private EngineReport {
   bool CreateRecordingFile(std::string& name);
   // The only writer of FState: sets it and everything the window shows for it.
   void SetState(TransportState state);
+  TransportState FState = tsIdle;
   // Something its user should know once, shown in the status line for a while (shortened to fit,
   // the whole of detail in its tooltip), until the state changes or TimerNotice runs out.
   void ShowNotice(const std::string& text, const std::string& detail);

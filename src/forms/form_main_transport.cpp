@@ -17,6 +17,7 @@
 namespace {
 // What the window shows in one transport state.
 struct StateDisplay {
+  TransportState state;
   const char* status;
   const char* pauseHint;
   bool busy;  // Pause and Stop usable; Record and Play not
@@ -26,16 +27,22 @@ struct StateDisplay {
   bool timersRunning;
 };
 
-// In the order of TransportState.
 constexpr StateDisplay kDisplays[] = {
-    // status        pause hint  busy   meter  track        format timers
-    {"Ready",         "Pause",  false, false, "New Track", true,  false},  // tsIdle
-    {"Playing",       "Pause",  true,  false, "Track",     false, true},   // tsPlaying
-    {"Recording",     "Pause",  true,  true,  "New Track", true,  true},   // tsRecording
-    {"Play Paused",   "Resume", true,  false, "Track",     false, false},  // tsPlayPaused
-    {"Record Paused", "Resume", true,  true,  "New Track", true,  false},  // tsRecordPaused
+    // state          status           pause hint busy  meter  track        format timers
+    {tsIdle,         "Ready",         "Pause",  false, false, "New Track", true,  false},
+    {tsPlaying,      "Playing",       "Pause",  true,  false, "Track",     false, true},
+    {tsRecording,    "Recording",     "Pause",  true,  true,  "New Track", true,  true},
+    {tsPlayPaused,   "Play Paused",   "Resume", true,  false, "Track",     false, false},
+    {tsRecordPaused, "Record Paused", "Resume", true,  true,  "New Track", true,  false},
 };
-static_assert(std::size(kDisplays) == tsRecordPaused + 1);
+
+// Every state has its row, at the state's own place, so that a state looks its row up directly.
+consteval bool EveryStateAtItsRow() {
+  for (size_t i = 0; i < std::size(kDisplays); ++i)
+    if (kDisplays[i].state != i) return false;
+  return std::size(kDisplays) == tsRecordPaused + 1;
+}
+static_assert(EveryStateAtItsRow());
 
 // Why the row's file cannot be played, for its user; empty for a file, whose reading the player
 // judges.
@@ -236,7 +243,9 @@ void TFormMain::OnMciNotify(TMessage& message) {
   if (FState == tsPlayPaused) FPlayEndedWhilePaused = true;
   if (FState != tsPlaying) return;  // a notice after Stop is stale
   FPlayer->OnPlayEnded(message.WParam);  // a device that failed is told of first
-  EndPlayback();
+  AfterReports([this] {
+    if (FState == tsPlaying) EndPlayback();
+  });
 }
 
 void TFormMain::EndPlayback() {
@@ -246,8 +255,11 @@ void TFormMain::EndPlayback() {
 
 void TFormMain::OnWimData(TMessage& message) {
   FPlayer->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), reinterpret_cast<WAVEHDR*>(message.LParam));
-  // A take that can store no more sound (the engine has said why) ends as Stop ends it.
-  if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);
+  // A take that can store no more sound ends as Stop ends it, once the engine's message is read.
+  if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted())
+    AfterReports([this] {
+      if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);
+    });
 }
 
 void TFormMain::TimerMediaTimer(QObject*) {

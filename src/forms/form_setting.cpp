@@ -175,12 +175,13 @@ void TFormSetting::ShowByteRate(uint32_t flag) {
 void TFormSetting::CmbDeviceChange(QObject*) {
   if (FDevice == -1) return;
   FDevice = CmbDevice->currentData().toInt();
-  if (ShowInputs()) {
-    ShowSelectedInput();
-    ShowSourceVolume();
-  } else {
-    TbrVolume->setEnabled(false);  // the previous device's volume is not this one's
+  if (!ShowInputs()) {
+    // The formats and byte rate stay the previous device's; its volume is not this one's.
+    TbrVolume->setEnabled(false);
+    return;
   }
+  ShowSelectedInput();
+  ShowSourceVolume();
   ShowFormats(FFormat);
   ShowByteRate(FFormat);
 }

@@ -5,9 +5,9 @@
 #include <QStyle>
 
 #include "core/encoder_output.h"
-#include "engine/encoder_version.h"
 #include "forms/dialog_layout.h"
 #include "forms/encode_to_mp3.h"
+#include "forms/encoder_version_reader.h"
 #include "toolkit/application.h"
 
 TProcessForm* ProcessForm = nullptr;
@@ -105,6 +105,7 @@ void TProcessForm::FormShow(QObject*) { setWindowTitle("Encoding in progress"); 
 void TProcessForm::BtnMinClick(QObject*) { Application->Minimize(); }
 
 void TProcessForm::ShowOutput(const EncoderOutput& output) {
+  if (output.warning) FWarning = true;
   if (output.percentText) {
     LblStatusValue->setText(QString::fromStdString(*output.percentText + "%"));
     LblStatusValue->adjustSize();

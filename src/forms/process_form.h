@@ -4,13 +4,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "core/encoder_output.h"
 #include "engine/back_thread.h"
 #include "toolkit/bit_btn.h"
 #include "toolkit/form.h"
 
 // The progress dialog of one encoder job: the two paths, the encoder's percentage, Cancel and
 // Minimize. Cancel, Esc and the close box end it with mrCancel; the encoder's end with mrOk.
-class TProcessForm : public TModalForm, public EncoderProgressView {
+class TProcessForm : public TModalForm, public EncoderListener {
  public:
   explicit TProcessForm(QWidget* owner);
 
@@ -32,14 +33,22 @@ class TProcessForm : public TModalForm, public EncoderProgressView {
   void FormShow(QObject* sender);
   void BtnMinClick(QObject* sender);
 
-  void ShowOutput(const EncoderOutput& output) override;
-  void EncodeDone() override;
+  // The encoder's percentage and whether it warned, from one piece of its output.
+  void ShowOutput(const EncoderOutput& output);
+  void EncodeDone();
+
+  // Some piece of the encoder's output held "Warning".
+  bool Warned() const { return FWarning; }
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  void OutputRead(const std::string& piece) override { ShowOutput(ParseEncoderOutput(piece)); }
+  void EncoderEnded() override { EncodeDone(); }
   void ShowEncoderVersion();
+
+  bool FWarning = false;
 };
 
 // The dialog of the job that runs; null when none does.

@@ -5,48 +5,22 @@
 
 #include <cerrno>
 #include <csignal>
-#include <mutex>
-#include <thread>
-
-#include "platform/window_messages.h"
+#include <initializer_list>
 
 namespace {
-int wakePipe[2] = {-1, -1};
-std::mutex closeMutex;
-HWND closeTarget = 0;
-bool closeAsked = false;
+int requestPipe[2] = {-1, -1};
 
-void PostClose() {
-  std::lock_guard lock(closeMutex);
-  if (closeTarget)
-    PostMessage(closeTarget, WM_CLOSE, 0, 0);
-  else
-    closeAsked = true;
-}
-
+// Only writes a byte: a signal handler may take no lock.
 void OnTerminationSignal(int) {
   const int saved = errno;
   const char byte = 1;
-  [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t written = write(requestPipe[1], &byte, 1);
   errno = saved;
 }
 }  // namespace
 
 void CatchTerminationSignals() {
-  if (wakePipe[0] >= 0 || pipe2(wakePipe, O_CLOEXEC) != 0) return;
-  // A thread of its own posts, since posting takes a lock, which a signal handler must not.
-  std::thread([] {
-    char byte;
-    for (;;) {
-      const ssize_t got = read(wakePipe[0], &byte, 1);
-      if (got == 1)
-        PostClose();
-      else if (got < 0 && errno == EINTR)
-        continue;
-      else
-        return;
-    }
-  }).detach();
+  if (requestPipe[0] >= 0 || pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   action.sa_flags = SA_RESETHAND | SA_RESTART;
@@ -58,9 +32,18 @@ void CatchTerminationSignals() {
   }
 }
 
-void PostCloseOnTermination(HWND window) {
-  std::lock_guard lock(closeMutex);
-  closeTarget = window;
-  if (closeAsked) PostMessage(window, WM_CLOSE, 0, 0);
-  closeAsked = false;
+int TerminationRequestDescriptor() { return requestPipe[0]; }
+
+bool TakeTerminationRequests() {
+  bool taken = false;
+  char bytes[8];
+  for (;;) {
+    const ssize_t got = read(requestPipe[0], bytes, sizeof bytes);
+    if (got > 0)
+      taken = true;
+    else if (got < 0 && errno == EINTR)
+      continue;
+    else
+      return taken;
+  }
 }

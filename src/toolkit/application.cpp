@@ -55,8 +55,9 @@ class EndingGuard : public QObject {
 TApplication* Application = &theApplication;
 
 void TApplication::Initialize() {
-  QGuiApplication::setApplicationDisplayName(QString::fromStdString(Title));
-  QGuiApplication::setDesktopFileName("orvellis");  // matches the window to its desktop entry and icon
+  // Matches the windows to the desktop entry and its icon. No display name: it would be added to
+  // every window's caption.
+  QGuiApplication::setDesktopFileName("orvellis");
   QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 

@@ -1,4 +1,4 @@
-// What the recorder reads in the encoder's output: the progress field and the version.
+// What the recorder reads in the encoder's output: the progress field, a warning and the version.
 #include <QtTest>
 #include <optional>
 
@@ -13,31 +13,35 @@ class EncoderOutputParsing : public QObject {
     QTest::addColumn<QByteArray>("piece");
     QTest::addColumn<QString>("percentText");  // null: no progress field
     QTest::addColumn<std::optional<int>>("percent");
+    QTest::addColumn<bool>("warning");
     const QString none;
     const std::optional<int> noValue;
     QTest::newRow("lame's progress line")
-        << QByteArray("   100/1149  ( 9%)|    0:00/    0:00|") << " 9" << std::optional(9);
-    QTest::newRow("hundred") << QByteArray("  1/1 (100%)|") << "100" << std::optional(100);
-    QTest::newRow("blank before the digit is kept") << QByteArray("Frame ( 5%)|") << " 5" << std::optional(5);
-    QTest::newRow("percent at position 6") << QByteArray("abc(9%)|") << "9" << std::optional(9);
-    QTest::newRow("percent at position 5") << QByteArray("ab(9%)|") << none << noValue;
+        << QByteArray("   100/1149  ( 9%)|    0:00/    0:00|") << " 9" << std::optional(9) << false;
+    QTest::newRow("hundred") << QByteArray("  1/1 (100%)|") << "100" << std::optional(100) << false;
+    QTest::newRow("blank before the digit is kept") << QByteArray("Frame ( 5%)|") << " 5" << std::optional(5) << false;
+    QTest::newRow("percent at position 6") << QByteArray("abc(9%)|") << "9" << std::optional(9) << false;
+    QTest::newRow("percent at position 5") << QByteArray("ab(9%)|") << none << noValue << false;
     QTest::newRow("too early, a later complete field is passed over")
-        << QByteArray("ab(9%)|    (50%)|") << none << noValue;
-    QTest::newRow("no ( among the four before") << QByteArray("x(1234%)|") << none << noValue;
-    QTest::newRow("no ( at all") << QByteArray("      55%)|") << none << noValue;
+        << QByteArray("ab(9%)|    (50%)|") << none << noValue << false;
+    QTest::newRow("no ( among the four before") << QByteArray("x(1234%)|") << none << noValue << false;
+    QTest::newRow("no ( at all") << QByteArray("      55%)|") << none << noValue << false;
     QTest::newRow("two fields: the first")
-        << QByteArray("  1/9  (11%)|  2/9 (22%)|") << "11" << std::optional(11);
-    QTest::newRow("the farther ( counts") << QByteArray("xxxxx(a(5%)|") << "a(5" << noValue;
-    QTest::newRow("not a number: text only") << QByteArray("frame (ab%)|") << "ab" << noValue;
-    QTest::newRow("nothing between") << QByteArray("xxxxx(%)|") << "" << noValue;
-    QTest::newRow("%) without |") << QByteArray("frame (12%) ") << none << noValue;
-    QTest::newRow("a notice without a field") << QByteArray("Warning: highpass filter disabled") << none << noValue;
+        << QByteArray("  1/9  (11%)|  2/9 (22%)|") << "11" << std::optional(11) << false;
+    QTest::newRow("the farther ( counts") << QByteArray("xxxxx(a(5%)|") << "a(5" << noValue << false;
+    QTest::newRow("not a number: text only") << QByteArray("frame (ab%)|") << "ab" << noValue << false;
+    QTest::newRow("nothing between") << QByteArray("xxxxx(%)|") << "" << noValue << false;
+    QTest::newRow("%) without |") << QByteArray("frame (12%) ") << none << noValue << false;
+    QTest::newRow("a notice without a field") << QByteArray("Warning: highpass filter disabled") << none << noValue << true;
     QTest::newRow("a field on the line after a notice")
-        << QByteArray("Warning\n  3/9  (33%)|") << "33" << std::optional(33);
-    QTest::newRow("ends at a zero byte") << QByteArray("frame \0(40%)| Warning", 21) << none << noValue;
+        << QByteArray("Warning\n  3/9  (33%)|") << "33" << std::optional(33) << true;
+    QTest::newRow("ends at a zero byte") << QByteArray("frame \0(40%)| Warning", 21) << none << noValue << false;
     QTest::newRow("field before a zero byte")
-        << QByteArray("frame (40%)|\0Warning", 20) << "40" << std::optional(40);
-    QTest::newRow("empty") << QByteArray() << none << noValue;
+        << QByteArray("frame (40%)|\0Warning", 20) << "40" << std::optional(40) << false;
+    QTest::newRow("a warning after the field")
+        << QByteArray("  3/9  (33%)| Warning: clipping") << "33" << std::optional(33) << true;
+    QTest::newRow("case matters") << QByteArray("warning: WARNING") << none << noValue << false;
+    QTest::newRow("empty") << QByteArray() << none << noValue << false;
   }
   void parse() {
     QFETCH(QByteArray, piece);
@@ -47,6 +51,7 @@ class EncoderOutputParsing : public QObject {
     QCOMPARE(output.percentText.has_value(), !percentText.isNull());
     QCOMPARE(QString::fromStdString(output.percentText.value_or("")), percentText);
     QCOMPARE(output.percent, percent);
+    QTEST(output.warning, "warning");
   }
 
   void versionLabel_data() {

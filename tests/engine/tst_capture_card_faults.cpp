@@ -8,10 +8,10 @@
 #include <QtTest>
 
 #include "core/wav_header.h"
-#include "cpu_time.h"
-#include "engine_window.h"
 #include "sound/sound_wavein.h"
 #include "support/capture_loss.h"
+#include "support/cpu_time.h"
+#include "support/engine_window.h"
 
 namespace {
 constexpr int kRate = 11025;  // the frame numbers do not wrap within a recording

@@ -11,9 +11,9 @@
 #include "core/peak.h"
 #include "core/wav_header.h"
 #include "engine/wave_file.h"
-#include "engine_window.h"
-#include "virtual_card/virtual_sound_card.h"
+#include "support/engine_window.h"
 #include "support/file_contents.h"
+#include "virtual_card/virtual_sound_card.h"
 
 namespace {
 // Every byte of a stream is known from its offset, so a file shows any gap, repeat or reorder.
@@ -549,7 +549,8 @@ class CaptureEngine : public QObject {
     QFETCH(uint, largest);
     QFETCH(bool, nextMade);
     Recording rec;
-    rec.player->SetLargestDataSize(largest);
+    rec.player = std::make_unique<TMyMediaPlayer>(rec.window.Handle(), rec.window, largest);
+    rec.window.player = rec.player.get();
     QStringList files{rec.path};
     bool finishedFirst = true;
     rec.player->NextTakeFile = [&]() -> std::string {

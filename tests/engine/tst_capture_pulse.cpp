@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "core/wav_header.h"
-#include "engine_window.h"
 #include "sound/sound_wavein.h"
-#include "sound_check.h"
 #include "support/capture_loss.h"
+#include "support/engine_window.h"
+#include "support/sound_check.h"
 
 namespace {
 struct Capture {

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "engine_window.h"
+#include "support/engine_window.h"
 #include "virtual_card/virtual_sound_card.h"
 
 namespace {

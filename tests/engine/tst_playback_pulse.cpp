@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "engine_window.h"
 #include "sound/alsa_mci.h"
-#include "sound_check.h"
+#include "support/engine_window.h"
+#include "support/sound_check.h"
 
 namespace {
 // Records the sink's monitor as raw 16-bit mono at 44.1 kHz while it lives.

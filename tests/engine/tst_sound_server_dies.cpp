@@ -8,13 +8,13 @@
 #include <QtTest>
 
 #include "core/wav_header.h"
-#include "cpu_time.h"
-#include "engine_window.h"
 #include "sound/alsa_mci.h"
 #include "sound/sound_wavein.h"
-#include "sound_check.h"
+#include "support/cpu_time.h"
+#include "support/engine_window.h"
 #include "support/file_contents.h"
 #include "support/private_sound_server.h"
+#include "support/sound_check.h"
 
 namespace {
 // Drivers on the private server, installed for one test.

@@ -188,6 +188,23 @@ class Convert : public QObject {
     QCOMPARE(QSet<QString>(files.begin(), files.end()), (QSet<QString>{"Untitled6.mp3", "moved.wav"}));
   }
 
+  // The encoder warns (a high-pass filter it cannot apply) and still makes its file: told, and
+  // the row is there.
+  void warningKeepsTheRow() {
+    QVERIFY(MakeWav(Path("Untitled7.wav"), "0.5"));
+    AddRow("7", "Untitled7.wav")->setSelected(true);
+    form_->FLameOptions += " --highpass 0.001";
+    ModalDriver driver;
+    form_->TbnConvert->click();
+    QCOMPARE(driver.messages.size(), size_t(1));
+    QCOMPARE(driver.messages[0].text, QString("Error occurred in mp3 encoding..."));
+    QCOMPARE(driver.messages[0].caption, QString("Error"));
+    QCOMPARE(driver.messages[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), 2);
+    QCOMPARE(RowAt(*form_->LvwSoundFile, 1).name, QString("Untitled7.mp3"));
+    QVERIFY(Frames(Path("Untitled7.mp3")) > 0);
+  }
+
   void waveToMp3() {
     const QString wav = dialogFolder_ + "any.wav";
     QVERIFY(MakeWav(wav, "0.9"));

@@ -11,8 +11,8 @@
 
 #include "core/lame_options.h"
 #include "engine/encoder_process.h"
-#include "engine/encoder_version.h"
 #include "forms/encode_to_mp3.h"
+#include "forms/encoder_version_reader.h"
 #include "forms/process_form.h"
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
@@ -239,13 +239,17 @@ class EncodeJob : public QObject {
         << QList<int>{10, 50, 100} << QStringList{" 10%", " 50%", "100%"} << false << true;
     QTest::newRow("standard output too") << QStringList{"sleep 600", "out frame (42%)|", "sleep 500"} << QList<int>{42}
                                          << QStringList{"42%"} << false << true;
-    // A warning with a good MP3 file is no failure: no error box, and the file is there.
+    // A warning is told once the dialog has gone, but with a good MP3 file it is no failure: the
+    // file is there.
     QTest::newRow("warning on the way") << QStringList{"sleep 600", "err frame ( 10%)|", "sleep 500",
                                                        "err Warning: clipping\\n", "sleep 500"}
-                                        << QList<int>{10} << QStringList{" 10%"} << false << true;
+                                        << QList<int>{10} << QStringList{" 10%"} << true << true;
     QTest::newRow("last output right before the end")
         << QStringList{"sleep 600", "err frame ( 10%)|", "sleep 500", "err Warning: late\\n frame (100%)|"}
-        << QList<int>{10, 100} << QStringList{" 10%", "100%"} << false << true;
+        << QList<int>{10, 100} << QStringList{" 10%", "100%"} << true << true;
+    QTest::newRow("a warning, then a failure: one box")
+        << QStringList{"sleep 600", "err Warning: clipping\\n", "sleep 500", "exit 1"} << QList<int>{}
+        << QStringList{} << true << false;
     // Exit code 0 is not enough: there must be an MP3 file, and not an empty one.
     QTest::newRow("success without a file") << QStringList{"remove"} << QList<int>{}
                                             << QStringList{} << true << false;

@@ -36,7 +36,7 @@ class LevelMeterPulse : public QObject {
     QCOMPARE(form.FFormatFlag, 0x800u);
     form.FDefaultDir = folder.path().toStdString() + "/";
     form.TbnRecord->click();
-    QCOMPARE(form.FState, tsRecording);
+    QCOMPARE(form.State(), tsRecording);
     QCOMPARE(form.ProgressBarVol->maximum(), 32767);
 
     QCOMPARE(MeterAfter(form, 800), 0);

@@ -270,7 +270,7 @@ class MainChrome : public QObject {
                                             "xdg-utils lets the web browser show it.");
     }
     QCOMPARE(driver.unansweredDialogs(), 0);
-    QCOMPARE(form_->FState, tsIdle);
+    QCOMPARE(form_->State(), tsIdle);
   }
 
   void minimize() {
@@ -278,7 +278,7 @@ class MainChrome : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(form_));
     form_->TbnMinimize->click();
     QTRY_VERIFY(form_->isMinimized());
-    QCOMPARE(form_->FState, tsIdle);
+    QCOMPARE(form_->State(), tsIdle);
   }
 
   void exitWhenIdle() {
@@ -286,7 +286,7 @@ class MainChrome : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(form_));
     form_->TbnExit->click();
     QVERIFY(!form_->isVisible());
-    QCOMPARE(form_->FState, tsIdle);
+    QCOMPARE(form_->State(), tsIdle);
   }
 
   // Every enabled tool button is reached with Tab, and Space presses the one with the focus.
@@ -344,7 +344,7 @@ class MainChrome : public QObject {
       QVERIFY(about_->isHidden());
       QCOMPARE(about_->result(), key == Qt::Key_Escape ? mrCancel : mrOk);
     }
-    QCOMPARE(form_->FState, tsIdle);
+    QCOMPARE(form_->State(), tsIdle);
     QVERIFY(opened_.isEmpty());
   }
 };

@@ -362,9 +362,9 @@ class SettingDialog : public QObject {
     QVERIFY(FormMain->TbnRecord->isEnabled());
   }
 
-  // A device whose inputs cannot be read: the list stays empty, no volume is offered for it, the
-  // formats are its own; OK takes the device and the format chosen before, and the input it cannot
-  // set is passed over without a message.
+  // A device whose inputs cannot be read: the list stays empty, no volume is offered for it, and
+  // the formats and byte rate stay those of the device before; OK takes the device and the format
+  // chosen before, and the input it cannot set is passed over without a message.
   void deviceWithUnreadableInputs() {
     VirtualSoundCard card;
     card.AddDevice("First", kAllFormats);
@@ -377,8 +377,9 @@ class SettingDialog : public QObject {
     const Shown& changed = seen[2];
     QVERIFY(changed.inputs.isEmpty());
     QVERIFY(!changed.volumeEnabled);
-    QCOMPARE(changed.formatFlags, QList<uint>({0x800, 0x8000}));
-    QCOMPARE(changed.format, 1);
+    QCOMPARE(changed.formatFlags, seen[1].formatFlags);
+    QCOMPARE(changed.formatFlags.size(), 20);
+    QCOMPARE(changed.format, 15);
     QCOMPARE(changed.byteRate, QString("10.986 MB/min"));
     QCOMPARE(FormMain->FDeviceId, 1);
     QCOMPARE(FormMain->FFormatFlag, 0x8000u);

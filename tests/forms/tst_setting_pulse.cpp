@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "support/pactl.h"
 #include "engine/mixer_access.h"
-#include "engine/sound_check.h"
 #include "sound/sound_card.h"
 #include "support/modal_driver.h"
+#include "support/pactl.h"
 #include "support/settings_forms.h"
+#include "support/sound_check.h"
 
 namespace {
 const QString kSource = "@DEFAULT_SOURCE@";  // what ALSA's default device records
@@ -121,7 +121,7 @@ class SettingOnServer : public QObject {
     SinkPlayer playing(tone);
     QTest::qWait(300);
     FormMain->TbnRecord->click();
-    QCOMPARE(FormMain->FState, tsRecording);
+    QCOMPARE(FormMain->State(), tsRecording);
     QTest::qWait(1000);
     FormMain->TbnStop->click();
     QCoreApplication::sendPostedEvents();  // the buffers the stop handed back

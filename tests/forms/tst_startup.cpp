@@ -8,9 +8,9 @@
 #include "forms/form_mp3_option.h"
 #include "forms/form_setting.h"
 #include "platform/device_change.h"
-#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 #include "toolkit/application.h"
+#include "virtual_card/virtual_sound_card.h"
 
 namespace {
 std::unique_ptr<TFormMain> CreateMainForm() {
@@ -81,7 +81,7 @@ class Startup : public QObject {
     QCOMPARE(form->FMp3Mode, 1);
     QCOMPARE(form->FMp3Optimization, 2);
     QCOMPARE(form->FTrackNo, 0);
-    QCOMPARE(form->FState, tsIdle);
+    QCOMPARE(form->State(), tsIdle);
     QVERIFY(!form->FConvertToMp3);
     QVERIFY(form->FPlayer != nullptr);
     QCOMPARE(form->LvwSoundFile->topLevelItemCount(), 0);

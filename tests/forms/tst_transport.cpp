@@ -19,18 +19,18 @@
 #include "forms/track_list_row.h"
 #include "sound/alsa_mci.h"
 #include "support/file_contents.h"
-#include "virtual_card/virtual_sound_card.h"
 #include "support/modal_driver.h"
 #include "support/ordinary_user.h"
+#include "virtual_card/virtual_sound_card.h"
 
 Q_DECLARE_METATYPE(TransportState)
 
 namespace {
 struct Recorder {
   // formats 0: no sound card at all.
-  explicit Recorder(DWORD formats = 0xFFFFF) {
+  explicit Recorder(DWORD formats = 0xFFFFF, DWORD largestTakeData = kMaxWaveDataSize) {
     if (formats) card.AddDevice("Card", formats);
-    form = std::make_unique<TFormMain>();
+    form = std::make_unique<TFormMain>(largestTakeData);
     FormMain = form.get();
     form->DoCreate();
     form->FDefaultDir = folder.path().toStdString() + "/";
@@ -142,7 +142,7 @@ class Transport : public QObject {
     QFETCH(int, bytesPerSecond);
     Recorder r(format);
     r.form->TbnRecord->click();
-    QCOMPARE(r.form->FState, tsRecording);
+    QCOMPARE(r.form->State(), tsRecording);
     QCOMPARE(r.form->FPlayer->FFileName, r.Path("Untitled0.wav"));
     QCOMPARE(r.form->LblStatus->text(), QString("Recording"));
     QCOMPARE(r.Buttons(), QString("0011"));
@@ -154,7 +154,7 @@ class Transport : public QObject {
     r.Advance(2900);
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
     // 2.9 s are listed as whole seconds, rounded down.
     QCOMPARE(r.Row(0), (QStringList{"0", "00:00:02", "Untitled0.wav", QString::fromStdString(r.form->FDefaultDir)}));
@@ -242,7 +242,7 @@ class Transport : public QObject {
       if (step == 'L') r.form->TbnPlay->click();
       if (step == 'E') r.Advance(3000);
     }
-    QCOMPARE(r.form->FState, state);
+    QCOMPARE(r.form->State(), state);
     QCOMPARE(r.form->LblStatus->text(), status);
     QCOMPARE(r.form->TbnPause->Hint(), pauseHint);
     QCOMPARE(r.Buttons(), buttons);
@@ -303,7 +303,7 @@ class Transport : public QObject {
     }
     note();
     QCOMPARE(focused, focus);
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
   }
 
   void failedCreateMovesToTheNextNumber_data() {
@@ -326,7 +326,7 @@ class Transport : public QObject {
     r.form->TbnRecord->click();
     const bool leftAFile = QFile::exists(QString::fromStdString(folder + "Untitled2.wav"));
     disk.reset();
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->FTrackNo, 3);
     QCOMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text,
@@ -363,7 +363,7 @@ class Transport : public QObject {
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
     QCOMPARE(r.form->FTrackNo, 1);
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
   }
 
@@ -418,11 +418,11 @@ class Transport : public QObject {
     Recorder r;
     r.card.waveIn.Fail(static_cast<VirtualWaveIn::Call>(call), code);
     r.form->TbnRecord->click();
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->FTrackNo, 0);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
     QCOMPARE(r.Buttons(), QString("1100"));
-    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.driver.messages[0].text, told);
     QCOMPARE(r.driver.messages[0].icon, QMessageBox::NoIcon);
@@ -460,7 +460,7 @@ class Transport : public QObject {
     QCOMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text, message);
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
     QCOMPARE(r.Buttons(), QString("1100"));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
@@ -478,14 +478,13 @@ class Transport : public QObject {
   // that is asked), their sound joining without a frame lost or doubled, and the status line says
   // where the take went on. The size a file may reach is made small here; the product's is 4 GiB.
   void longTakeGoesOnInTheNextFile() {
-    Recorder r;
+    Recorder r(0xFFFFF, 100000);
     const auto pattern = [](uint64_t offset) { return static_cast<uint8_t>(offset * 7 + offset / 251); };
     r.card.waveIn.devices[0].samples = pattern;
     QFile earlier(QString::fromStdString(r.Path("Untitled1.wav")));
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("an earlier file");
     earlier.close();
-    r.form->FPlayer->SetLargestDataSize(100000);
     r.form->FConvertToMp3 = true;
     r.form->TbnRecord->click();
     r.Advance(500);
@@ -497,7 +496,7 @@ class Transport : public QObject {
              QString("Untitled0.wav holds as much as a WAV file can: the recording goes on in Untitled2.wav."));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
     QCOMPARE(r.Row(0), (QStringList{"0", "00:00:00", "Untitled0.wav", QString::fromStdString(r.form->FDefaultDir)}));
-    QCOMPARE(r.form->FState, tsRecording);
+    QCOMPARE(r.form->State(), tsRecording);
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
@@ -548,7 +547,7 @@ class Transport : public QObject {
     r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 2500;
     r.Select(0);
     r.form->TbnPlay->click();
-    QCOMPARE(r.form->FState, tsPlaying);
+    QCOMPARE(r.form->State(), tsPlaying);
     QCOMPARE(r.form->LblStatus->text(), QString("Playing"));
     QCOMPARE(r.form->LblTrack->text(), QString("Track"));
     QVERIFY(r.form->LblChannels->isHidden() && r.form->LblSampleBit->isHidden() && r.form->LblSampleRate->isHidden());
@@ -561,7 +560,7 @@ class Transport : public QObject {
     QCOMPARE(r.form->LblSize->text(), QString(""));
 
     r.Advance(2000);  // past the end: the notice returns the window to idle by itself
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
     QCOMPARE(r.form->LblTrack->text(), QString("New Track"));
     QVERIFY(!r.form->LblChannels->isHidden());
@@ -575,15 +574,15 @@ class Transport : public QObject {
     r.ListOneTake(5000);
     r.form->TbnPlay->click();
     r.form->TbnPause->click();
-    QCOMPARE(r.form->FState, tsPlayPaused);
+    QCOMPARE(r.form->State(), tsPlayPaused);
     QCOMPARE(r.form->LblStatus->text(), QString("Play Paused"));
     QCOMPARE(r.form->TbnPause->Hint(), QString("Resume"));
     r.form->TbnPause->click();
-    QCOMPARE(r.form->FState, tsPlaying);
+    QCOMPARE(r.form->State(), tsPlaying);
     QCOMPARE(r.form->LblStatus->text(), QString("Playing"));
     QCOMPARE(r.form->TbnPause->Hint(), QString("Pause"));
     r.form->TbnStop->click();
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);  // stopping a playback lists nothing
   }
 
@@ -596,10 +595,10 @@ class Transport : public QObject {
     r.card.Advance(1000);  // the end is reached; its notice waits behind the click
     r.form->TbnPause->click();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(r.form->FState, tsPlayPaused);
+    QCOMPARE(r.form->State(), tsPlayPaused);
     QCOMPARE(r.form->LblStatus->text(), QString("Play Paused"));
     r.form->TbnPause->click();
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
     QCOMPARE(r.Buttons(), QString("1100"));
     QVERIFY(!r.form->TimerMedia->isActive());
@@ -608,9 +607,9 @@ class Transport : public QObject {
     r.form->TbnPlay->click();
     r.form->TbnPause->click();
     r.form->TbnPause->click();
-    QCOMPARE(r.form->FState, tsPlaying);
+    QCOMPARE(r.form->State(), tsPlaying);
     r.Advance(1000);
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QVERIFY(r.driver.messages.empty());
   }
 
@@ -623,11 +622,15 @@ class Transport : public QObject {
     r.Advance(500);
     TMessage failure{MM_MCINOTIFY, MCI_NOTIFY_FAILURE, 0, 0};
     r.form->OnMciNotify(failure);
-    QCOMPARE(r.driver.messages.size(), size_t(1));
+    // The box comes from the event loop once the engine's call has returned, and the play ends
+    // after it.
+    QVERIFY(r.driver.messages.empty());
+    QCOMPARE(r.form->State(), tsPlaying);
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text, QString("The sound output device stopped working: the playback has ended."));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.driver.messages[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
     QCOMPARE(r.Buttons(), QString("1100"));
     QCOMPARE(r.card.mci.OpenDeviceCount(), size_t(0));
@@ -641,13 +644,13 @@ class Transport : public QObject {
     r.form->TbnPlay->click();
     r.form->TbnPause->click();
     r.form->OnMciNotify(notice);
-    QCOMPARE(r.form->FState, tsPlayPaused);
+    QCOMPARE(r.form->State(), tsPlayPaused);
     r.form->TbnStop->click();
     r.form->OnMciNotify(notice);
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     r.form->TbnRecord->click();
     r.form->OnMciNotify(notice);
-    QCOMPARE(r.form->FState, tsRecording);
+    QCOMPARE(r.form->State(), tsRecording);
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
   }
@@ -667,7 +670,7 @@ class Transport : public QObject {
     QCOMPARE(r.driver.messages[1].text,
              QString::fromStdString("The file \"" + r.Path("Untitled0.wav") + "\" doesn't exist!"));
     QCOMPARE(r.driver.messages[1].caption, QString("Error"));
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
   }
 
   void playSaysWhyNot_data() {
@@ -705,11 +708,11 @@ class Transport : public QObject {
       r.form->TbnPlay->click();
     }
     InstallMciDriver(&r.card.mci);
-    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text, told.arg(QString::fromStdString(path)));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.driver.messages[0].icon, byThePlayer ? QMessageBox::NoIcon : QMessageBox::Information);
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.Buttons(), QString("1100"));
   }
 
@@ -718,9 +721,9 @@ class Transport : public QObject {
     r.ListOneTake(1000);
     r.card.mci.Fail(MCI_PLAY, MCIERR_HARDWARE);
     r.form->TbnPlay->click();
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.Buttons(), QString("1100"));
-    QCOMPARE(r.driver.messages.size(), size_t(1));
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
   }
 
@@ -750,7 +753,7 @@ class Transport : public QObject {
     r.Advance(1500);
     const std::string path = r.Path("Untitled0.wav");
     r.form->close();
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QFile file(QString::fromStdString(path));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -772,7 +775,7 @@ class Transport : public QObject {
     QCOMPARE(r.form->FTrackNo, 1);
     QVERIFY(FileSize(r.Path("Untitled0.mp3")) > 0);
     QVERIFY(r.driver.messages.empty());
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
 
     // Stopping a playback converts nothing.
     r.card.mci.fileLengths[r.Path("Untitled0.wav")] = 5000;
@@ -801,10 +804,10 @@ class Transport : public QObject {
       if (step == 'P') r.form->TbnPause->click();
       r.Advance(500);
     }
-    QVERIFY(r.form->FState != tsIdle);
+    QVERIFY(r.form->State() != tsIdle);
     r.form->TbnExit->click();
     QVERIFY(!r.form->isVisible());
-    QCOMPARE(r.form->FState, tsIdle);
+    QCOMPARE(r.form->State(), tsIdle);
     QVERIFY(!r.form->TimerMedia->isActive());
     if (steps.startsWith('R')) {
       QFile file(QString::fromStdString(r.Path("Untitled1.wav")));
@@ -904,7 +907,7 @@ class Transport : public QObject {
                                                   (recording ? "being recorded" : "being played") + " now."));
     QCOMPARE(refusal.caption, QString("Error"));
     QCOMPARE(refusal.icon, QMessageBox::Information);
-    QCOMPARE(r.form->FState, recording ? tsRecording : tsPlaying);
+    QCOMPARE(r.form->State(), recording ? tsRecording : tsPlaying);
     QCOMPARE(RowPath(*r.form->LvwSoundFile->topLevelItem(0)), r.Path("Untitled0.wav"));
     if (!recording) {
       QCOMPARE(FileContents(live), liveBefore);

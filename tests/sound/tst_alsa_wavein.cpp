@@ -5,9 +5,9 @@
 #include <QtTest>
 #include <thread>
 
-#include "engine/sound_check.h"
 #include "sound/sound_wavein.h"
 #include "support/capture_loss.h"
+#include "support/sound_check.h"
 #include "toolkit/form.h"
 
 namespace {

@@ -14,13 +14,13 @@
 
 #include "core/device_names.h"
 #include "core/wav_header.h"
-#include "engine/engine_window.h"
 #include "engine/mixer_access.h"
-#include "engine/sound_check.h"
 #include "platform/device_change.h"
 #include "sound/sound_card.h"
+#include "support/engine_window.h"
 #include "support/file_contents.h"
 #include "support/pactl.h"
+#include "support/sound_check.h"
 
 namespace {
 constexpr int kToneA = 440;   // into orvellis_null, the default output

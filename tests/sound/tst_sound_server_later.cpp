@@ -16,13 +16,13 @@
 #include <memory>
 
 #include "core/wav_header.h"
-#include "engine/sound_check.h"
 #include "forms/form_main.h"
 #include "platform/mixer.h"
 #include "sound/sound_card.h"
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
 #include "support/private_sound_server.h"
+#include "support/sound_check.h"
 
 namespace {
 // A socket where a server should be, whose connections the kernel takes and nobody ever answers:
@@ -99,7 +99,7 @@ class SoundServerLater : public QObject {
     form_->FDefaultDir = recordings.path().toStdString() + "/";
     ModalDriver driver;
     form_->TbnRecord->click();
-    QCOMPARE(form_->FState, tsRecording);
+    QCOMPARE(form_->State(), tsRecording);
     QTRY_VERIFY_WITH_TIMEOUT(form_->FPlayer->FBytesRecorded > 44100 * 4, 10000);
     form_->TbnStop->click();
     QCoreApplication::sendPostedEvents();
