@@ -275,7 +275,7 @@ sound_server_stop_in() {
   for pid in "${alive[@]}"; do
     kill -- "-$pid" 2>/dev/null
     for _ in $(seq 1 50); do running "$pid" || break; sleep 0.05; done
-    kill -9 -- "-$pid" 2>/dev/null
+    kill -9 -- "-$pid" 2>/dev/null || true  # most often it has ended already
   done
   rm -f "$dir/pids"
   if [ ${#gone[@]} -eq 0 ]; then
