@@ -1,29 +1,34 @@
-// Two figures of the capture engine, measured in one run against the sound server that
-// tools/bench.sh starts:
-//  - the longest GUI-thread stall at 96 kHz 16-bit stereo after which the file still holds every
-//    sample (the three queued buffers alone last 32 ms);
-//  - the CPU time of a 60-second capture at 44.1 kHz 16-bit stereo, the engine against arecord
-//    recording the same source at the same time.
-// The argument "stall" or "cpu" runs only that part.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
+// Two figures of recording, against the sound server that tools/bench.sh starts:
+//  - stall: the longest GUI-thread stall at 96 kHz 16-bit stereo after which the file still holds
+//    every sample (the three queued buffers alone last 32 ms), the engine driven in this process;
+//  - cpu: the whole program recording 44.1 kHz 16-bit stereo through its window (Record and Stop
+//    clicked on the X display bench.sh starts) against arecord recording the same source with its
+//    own period, in interleaved rounds (arecord, Orvellis, arecord, ...), each alone with the
+//    server. Their CPU and wake-ups, and the server's while each records, first with the server
+//    unpinned (nothing else reads the sink: the server's pace follows its clients, as on a quiet
+//    desktop), then pinned (a reader of the sink asking for 10 ms, as the tests' server has).
+// The argument "stall" or "cpu" runs only that part; ORVELLIS_BENCH_ROUNDS and
+// ORVELLIS_BENCH_SECONDS set the rounds and the seconds measured in each.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
-#include <vector>
 
+#include "child_process.h"
 #include "core/wav_header.h"
 #include "engine_window.h"
+#include "process_usage.h"
+#include "rounds.h"
 #include "sound/sound_card.h"
-
-extern char** environ;
+#include "window_watch.h"
 
 namespace {
 void RunEvents(int milliseconds) {
@@ -32,12 +37,10 @@ void RunEvents(int milliseconds) {
   loop.exec();
 }
 
-double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
-
-double OwnCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+// A reader of the sink's monitor that asks the server for 10 ms blocks, which pins its pace.
+std::unique_ptr<ChildProcess> PinServer() {
+  return std::make_unique<ChildProcess>(
+      std::vector<std::string>{"parec", "--device=orvellis_null.monitor", "--latency-msec=10"});
 }
 
 // One capture into a WAV file through the engine, the way the main window drives it.
@@ -77,25 +80,9 @@ double MissingAfterStall(const QString& path, double stallSeconds) {
   return elapsed - capture.Stop();
 }
 
-// arecord on the default device for the given seconds, with its period in microseconds (0: its
-// own choice); its CPU time in seconds, or -1.
-double ArecordCpuSeconds(const QString& path, int seconds, int periodMicroseconds) {
-  const std::string file = path.toStdString(), duration = std::to_string(seconds);
-  const std::string period = "--period-time=" + std::to_string(periodMicroseconds);
-  std::vector<const char*> argv{"arecord", "-q", "-D", "default", "-f", "S16_LE", "-r", "44100", "-c", "2",
-                                "-d", duration.c_str()};
-  if (periodMicroseconds > 0) argv.insert(argv.end(), {period.c_str(), "--buffer-time=500000"});
-  argv.insert(argv.end(), {file.c_str(), nullptr});
-  pid_t pid;
-  if (posix_spawnp(&pid, "arecord", nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
 // Prints the stalls tried and the longest after which nothing was missing.
 bool StallFigures(const QTemporaryDir& folder) {
+  const auto pinned = PinServer();
   // A stall is within what the engine keeps when less than a buffer (11 ms) and the start's
   // own latency are missing.
   constexpr double kNothingLost = 0.06;
@@ -113,37 +100,136 @@ bool StallFigures(const QTemporaryDir& folder) {
     if (!kept) break;
     longest = stall;
   }
-  std::printf("longest stall with nothing lost: %.1f s (target at least 10 s)\n\n", longest);
+  std::printf("longest stall with nothing lost: %.1f s (target at least 40 s)\n\n", longest);
   return true;
 }
 
-// Prints the CPU time of the engine and of arecord recording the same source at the same time:
-// arecord once with its own period (125 ms) and once with the 20 ms period the engine asks the
-// card for, so that a stop finds nearly everything delivered.
-bool CpuFigures(const QTemporaryDir& folder) {
-  constexpr int kSeconds = 60;
-  std::printf("CPU time of a %d s capture at 44.1 kHz 16-bit stereo, all recording at once:\n", kSeconds);
-  double ownPeriod = -1, samePeriod = -1;
-  std::thread first([&] { ownPeriod = ArecordCpuSeconds(folder.filePath("arecord.wav"), kSeconds, 0); });
-  std::thread second([&] { samePeriod = ArecordCpuSeconds(folder.filePath("arecord-20.wav"), kSeconds, 20000); });
-  const double before = OwnCpuSeconds();
-  Capture capture(folder.filePath("engine.wav"), 2, 16, 44100);
-  const bool started = capture.Start();
-  RunEvents(kSeconds * 1000);
-  const double recorded = capture.Stop();
-  const double engine = OwnCpuSeconds() - before;
-  first.join();
-  second.join();
-  if (!started || ownPeriod <= 0 || samePeriod <= 0) {
-    std::fprintf(stderr, "a capture failed\n");
+pid_t SoundServerPid() {
+  const char* dir = std::getenv("ORVELLIS_SOUND_DIR");
+  std::ifstream pids(std::string(dir ? dir : "") + "/pids");
+  std::string name;
+  pid_t pid = 0;
+  while (pids >> name >> pid)
+    if (name == "pulseaudio") return pid;
+  return 0;
+}
+
+// What a recorder and the server cost over the seconds measured.
+struct Costs {
+  UsageRate recorder, server;
+  bool ok = false;
+};
+
+Costs Measure(pid_t recorder, pid_t server, double seconds) {
+  const ProcessUsage recorderBefore = ReadProcessUsage(recorder), serverBefore = ReadProcessUsage(server);
+  const auto start = std::chrono::steady_clock::now();
+  Sleep(seconds);
+  const ProcessUsage recorderAfter = ReadProcessUsage(recorder), serverAfter = ReadProcessUsage(server);
+  const double passed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {RateBetween(recorderBefore, recorderAfter, passed), RateBetween(serverBefore, serverAfter, passed),
+          recorderAfter.read && serverAfter.read};
+}
+
+constexpr double kWarmUpSeconds = 1.5;  // the recording under way before it is measured
+
+Costs ArecordRound(const QTemporaryDir& folder, pid_t server, double seconds) {
+  ChildProcess arecord({"arecord", "-q", "-D", "default", "-f", "S16_LE", "-r", "44100", "-c", "2",
+                        folder.filePath("arecord.wav").toStdString()});
+  Sleep(kWarmUpSeconds);
+  Costs costs = Measure(arecord.Pid(), server, seconds);
+  arecord.End(SIGINT);
+  QFile::remove(folder.filePath("arecord.wav"));
+  return costs;
+}
+
+void Click(const WindowWatch::Seen& window, int x, int y) {
+  // The pointer leaves at once, so that no tooltip comes up over the button.
+  ChildProcess xdotool({"xdotool", "mousemove", std::to_string(window.x + x), std::to_string(window.y + y), "click",
+                        "1", "mousemove", "0", "0"});
+  xdotool.End(0);
+}
+
+// Orvellis started, Record clicked, measured, Stop clicked, and closed as a desktop closes it.
+Costs OrvellisRound(WindowWatch& watch, const QString& program, pid_t server, double seconds) {
+  const QString take = QFileInfo(program).dir().filePath("Untitled0.wav");
+  ChildProcess orvellis({program.toStdString()});
+  const WindowWatch::Seen window = watch.WaitForFirstPaint(WindowWatch::Clock::now(), std::chrono::seconds(20));
+  if (window.paintedSeconds < 0) return {};
+  Sleep(1);
+  Click(window, 12 + 26, 52 + 26);  // TbnRecord, the first button of the main tool bar
+  Sleep(kWarmUpSeconds);
+  Costs costs = Measure(orvellis.Pid(), server, seconds);
+  Click(window, 12 + 2 * 52 + 26, 52 + 26);  // TbnStop, the third
+  Sleep(1);
+  orvellis.End();
+  // The take is there and holds what was recorded, or the round counts for nothing.
+  const qint64 expected = static_cast<qint64>((seconds + kWarmUpSeconds) * 176400);
+  if (QFileInfo(take).size() < expected * 9 / 10) {
+    std::fprintf(stderr, "Orvellis recorded %lld bytes, not about %lld\n", QFileInfo(take).size(), expected);
+    costs.ok = false;
+  }
+  QFile::remove(take);
+  return costs;
+}
+
+bool CpuRounds(WindowWatch& watch, const QString& program, const QTemporaryDir& folder, bool pinned) {
+  const int rounds = RoundsFromEnvironment("ORVELLIS_BENCH_ROUNDS", 5);
+  const double seconds = RoundsFromEnvironment("ORVELLIS_BENCH_SECONDS", 20);
+  const pid_t server = SoundServerPid();
+  if (!server) {
+    std::fprintf(stderr, "the sound server's process was not found (ORVELLIS_SOUND_DIR)\n");
     return false;
   }
-  std::printf("  engine:                    %.3f s (%.1f s recorded)\n", engine, recorded);
-  std::printf("  arecord, its own period:   %.3f s\n", ownPeriod);
-  std::printf("  arecord, 20 ms period:     %.3f s\n", samePeriod);
-  std::printf("ratio engine/arecord: %.2f against its own period, %.2f against 20 ms (target at most 1.5)\n",
-              engine / ownPeriod, engine / samePeriod);
+  std::unique_ptr<ChildProcess> reader;
+  if (pinned) reader = PinServer();
+  std::printf("%s server, %d interleaved rounds of %.0f s at 44.1 kHz 16-bit stereo; load before: %s\n",
+              pinned ? "pinned" : "unpinned", rounds, seconds, LoadAverage().c_str());
+  std::vector<double> cpu[2], wakeups[2], serverCpu[2], serverWakeups[2];
+  for (int round = 0; round < rounds; ++round) {
+    const Costs costs[2] = {ArecordRound(folder, server, seconds), OrvellisRound(watch, program, server, seconds)};
+    for (int which = 0; which < 2; ++which) {
+      if (!costs[which].ok) {
+        std::fprintf(stderr, "%s did not record\n", which ? "Orvellis" : "arecord");
+        return false;
+      }
+      cpu[which].push_back(costs[which].recorder.cpuPercent);
+      wakeups[which].push_back(costs[which].recorder.wakeupsPerSecond);
+      serverCpu[which].push_back(costs[which].server.cpuPercent);
+      serverWakeups[which].push_back(costs[which].server.wakeupsPerSecond);
+    }
+    std::printf("  round %d: CPU %% arecord %.3f, Orvellis %.3f; server %.3f, %.3f\n", round + 1, cpu[0].back(),
+                cpu[1].back(), serverCpu[0].back(), serverCpu[1].back());
+    std::fflush(stdout);
+  }
+  std::printf("  medians                 CPU %% of a core    wake-ups/s\n");
+  const auto row = [](const char* who, const std::vector<double>& cpu, const std::vector<double>& wakeups) {
+    std::printf("  %-22s  %8.3f           %7.1f\n", who, SpreadOf(cpu).median, SpreadOf(wakeups).median);
+  };
+  row("arecord", cpu[0], wakeups[0]);
+  row("Orvellis", cpu[1], wakeups[1]);
+  row("server, for arecord", serverCpu[0], serverWakeups[0]);
+  row("server, for Orvellis", serverCpu[1], serverWakeups[1]);
+  std::printf("  ratio Orvellis/arecord, CPU: %s, wake-ups: %s (target at most 1.0)\n",
+              SpreadText(SpreadOf(RoundRatios(cpu[1], cpu[0]))).c_str(),
+              SpreadText(SpreadOf(RoundRatios(wakeups[1], wakeups[0]))).c_str());
+  std::printf("  ratio server for Orvellis/for arecord, CPU: %s, wake-ups: %s%s\n",
+              SpreadText(SpreadOf(RoundRatios(serverCpu[1], serverCpu[0]))).c_str(),
+              SpreadText(SpreadOf(RoundRatios(serverWakeups[1], serverWakeups[0]))).c_str(),
+              pinned ? "" : " (target at most 1.1)");
+  std::printf("load after: %s\n\n", LoadAverage().c_str());
   return true;
+}
+
+bool CpuFigures(const QTemporaryDir& folder) {
+  WindowWatch watch;
+  if (!std::getenv("DISPLAY") || !watch.Ready()) {
+    std::fprintf(stderr, "the cpu part needs an X display with the Damage extension (tools/bench.sh)\n");
+    return false;
+  }
+  // A copy in a folder of its own, where it records as a user's program folder lets it.
+  const QString program = folder.filePath("program/orvellis");
+  if (!QDir().mkpath(folder.filePath("program")) || !QFile::copy(ORVELLIS_PROGRAM, program)) return false;
+  return CpuRounds(watch, program, folder, false) && CpuRounds(watch, program, folder, true);
 }
 }  // namespace
 
@@ -152,8 +238,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "run through tools/bench.sh, which starts the sound server to record from\n");
     return 2;
   }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  // This process draws nothing; the program it starts shows its window on the display.
+  int qtArgc = 3;
+  char platform[] = "-platform", offscreen[] = "offscreen";
+  char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
+  QApplication app(qtArgc, qtArgv);
   InstallSoundCard();
   QTemporaryDir folder;
   const QString only = argc > 1 ? QString(argv[1]) : QString();

@@ -19,7 +19,7 @@ case "${1:-}" in
         pulseaudio pulseaudio-utils alsa-utils
         pipewire wireplumber pipewire-pulse
         sox libsox-fmt-mp3 mpg123
-        xvfb xauth xdotool x11-utils imagemagick
+        xvfb xauth xdotool x11-utils imagemagick libxcb-damage0-dev
         dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
         file desktop-file-utils appstream lintian procps
       ) ;;

@@ -21,7 +21,9 @@
 #                                                 the environment of its clients, NAME=VALUE lines;
 #                                                 for pipewire, the ALSA route (default: alsa)
 # Sourced (tools/bench.sh, tools/screenshots.sh): sound_server_start starts a PulseAudio one in a
-# folder of its own and exports its clients' environment; sound_server_stop ends it.
+# folder of its own (ORVELLIS_SOUND_DIR) and exports its clients' environment; sound_server_stop
+# ends it. With ORVELLIS_SINK_UNPINNED=yes its sink has no quick reader: its pace is then its
+# clients' own, as on a quiet desktop (PulseAudio only).
 
 # --- the environment of the clients --------------------------------------------------------------
 
@@ -96,7 +98,7 @@ start_pulseaudio() {
     --load="module-null-sink sink_name=orvellis_null rate=44100 channels=2"
   wait_for_pactl "$dir" || return 1
   pactl set-default-sink orvellis_null && pactl set-default-source orvellis_null.monitor || return 1
-  keep_sink_running "$dir"
+  [ "${ORVELLIS_SINK_UNPINNED:-}" = yes ] || keep_sink_running "$dir"
 }
 
 # A quick reader of the sink's monitor for the server's whole life. Without a client that asks for
@@ -273,7 +275,7 @@ sound_server_stop_in() {
   for pid in "${alive[@]}"; do
     kill -- "-$pid" 2>/dev/null
     for _ in $(seq 1 50); do running "$pid" || break; sleep 0.05; done
-    kill -9 -- "-$pid" 2>/dev/null
+    kill -9 -- "-$pid" 2>/dev/null || true  # most often it has ended already
   done
   rm -f "$dir/pids"
   if [ ${#gone[@]} -eq 0 ]; then
@@ -304,6 +306,7 @@ sound_server_report() {
 # --- for the scripts that source this file ---------------------------------------------------------
 
 sound_server_start() {
+  export ORVELLIS_SOUND_DIR
   ORVELLIS_SOUND_DIR=$(mktemp -d /tmp/orvellis-sound.XXXXXX)
   sound_server_start_in pulseaudio "$ORVELLIS_SOUND_DIR" || return 1
   local line

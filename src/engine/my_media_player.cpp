@@ -12,6 +12,9 @@
 namespace {
 constexpr DWORD kBufferSize = 4096;
 constexpr int kQueuedBuffers = 3;
+// Sound goes to the disk in blocks of this many bytes (a third of a second at 44.1 kHz 16-bit
+// stereo), not buffer by buffer: one write instead of sixteen.
+constexpr size_t kWriteBlock = 65536;
 
 WAVEHDR* NewBuffer(TMyMediaPlayer* owner) {
   auto* buffer = new WAVEHDR{};
@@ -62,6 +65,8 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
   }
   FBytesRecorded = 0;
   FBytesInHeader = 0;
+  FUnwritten.clear();
+  FPaused = false;
   FStopping = false;
   FAppendStopped = false;
   FRecordingHalted = false;
@@ -79,7 +84,7 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
 bool TMyMediaPlayer::OpenTakeFile(const std::string& path) {
   FFile = std::fopen(path.c_str(), "r+b");
   if (!FFile) return false;
-  // Unbuffered, so a failed write is seen at once and the count never includes it.
+  // Unbuffered: the engine gathers its own blocks, and a failed write is seen at the write.
   std::setvbuf(FFile, nullptr, _IONBF, 0);
   std::fseek(FFile, 0, SEEK_END);
   return true;
@@ -110,11 +115,18 @@ MMRESULT TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFa
 }
 
 bool TMyMediaPlayer::PauseRecord() {
+  // While paused, what comes back goes to the disk at once: a take left paused is on the disk whole.
+  FPaused = true;
   waveInStop(FWaveIn);
+  if (FFile && !FUnwritten.empty()) {
+    WriteUnwritten();
+    if (!FAppendStopped) WriteHeader();
+  }
   return true;
 }
 
 bool TMyMediaPlayer::ResumeRecord() {
+  FPaused = false;
   waveInStart(FWaveIn);
   return true;
 }
@@ -140,6 +152,7 @@ void TMyMediaPlayer::EndCapture(bool report) {
       FReport.Report("Failed to close wave in device.", "Error!");
   }
   if (FFile) {
+    WriteUnwritten();
     WriteHeader();
     std::fclose(FFile);
     FFile = nullptr;
@@ -161,11 +174,12 @@ void TMyMediaPlayer::ReportLoss(const CaptureLoss& loss) {
 }
 
 void TMyMediaPlayer::WriteHeader() {
-  const WaveHeader header = BuildWaveHeader(FChannels, FBitsPerSample, FSampleRate, FBytesRecorded);
+  const DWORD written = FBytesRecorded - static_cast<DWORD>(FUnwritten.size());
+  const WaveHeader header = BuildWaveHeader(FChannels, FBitsPerSample, FSampleRate, written);
   std::fseek(FFile, 0, SEEK_SET);
   std::fwrite(header.data(), 1, header.size(), FFile);
   std::fseek(FFile, 0, SEEK_END);
-  FBytesInHeader = FBytesRecorded;
+  FBytesInHeader = written;
 }
 
 // Everything the device captured before the stop goes into the file ahead of the final header:
@@ -204,36 +218,44 @@ void TMyMediaPlayer::OnBufferDone(HWAVEIN, WAVEHDR* buffer) {
   FreeBuffer(buffer);
 }
 
-// Only bytes that reached the file are counted, so the final header always matches the file. A
-// file that fills up hands the rest on to the next, at a frame's edge.
+// Sound is gathered into blocks before it is written. A file that fills up hands the rest on to
+// the next, at a frame's edge.
 void TMyMediaPlayer::AppendToFile(const char* data, DWORD bytes) {
   const DWORD frame = static_cast<DWORD>(std::max(BlockAlign(FChannels, FBitsPerSample), 1));
   const DWORD full = FLargestDataSize - FLargestDataSize % frame;
+  const DWORD second = static_cast<DWORD>(BytesPerSecond(FChannels, FBitsPerSample, FSampleRate));
   while (bytes > 0 && !FAppendStopped) {
     if (FBytesRecorded >= full) {
-      GoOnInNextFile();
+      WriteUnwritten();
+      if (!FAppendStopped) GoOnInNextFile();
       continue;
     }
     const DWORD part = std::min(bytes, full - FBytesRecorded);
-    WriteToFile(data, part);
+    FUnwritten.insert(FUnwritten.end(), data, data + part);
+    FBytesRecorded += part;
     data += part;
     bytes -= part;
+    // The header follows about once a second, and at once while paused, so that a recorder killed
+    // or a machine losing power mid-take leaves a file that players read up to there.
+    const bool headerDue = FBytesRecorded - FBytesInHeader >= second || FPaused;
+    if (FUnwritten.size() >= kWriteBlock || headerDue) WriteUnwritten();
+    if (headerDue && !FAppendStopped) WriteHeader();
   }
 }
 
-void TMyMediaPlayer::WriteToFile(const char* data, DWORD bytes) {
+// Only bytes that reached the file are counted, so the final header always matches the file: a
+// failed write drops what it could not write from the count, and the take stores no more.
+void TMyMediaPlayer::WriteUnwritten() {
+  if (!FFile || FAppendStopped || FUnwritten.empty()) return;
   errno = 0;
-  const size_t written = std::fwrite(data, 1, bytes, FFile);
-  FBytesRecorded += static_cast<DWORD>(written);
-  if (written < bytes) {
+  const size_t written = std::fwrite(FUnwritten.data(), 1, FUnwritten.size(), FFile);
+  const bool failed = written < FUnwritten.size();
+  FBytesRecorded -= static_cast<DWORD>(FUnwritten.size() - written);
+  FUnwritten.clear();
+  if (failed) {
     const std::string reason = errno ? std::strerror(errno) : "the disk refused the data";
     StopAppending("Can't write to the wave file (" + reason + "). The recording keeps only what was written before.");
-    return;
   }
-  // The header follows about once a second, so that a recorder killed or a machine losing power
-  // mid-take leaves a file that players read up to there.
-  if (FBytesRecorded - FBytesInHeader >= static_cast<DWORD>(BytesPerSecond(FChannels, FBitsPerSample, FSampleRate)))
-    WriteHeader();
 }
 
 void TMyMediaPlayer::GoOnInNextFile() {

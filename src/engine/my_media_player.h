@@ -78,7 +78,7 @@ class TMyMediaPlayer {
   void SaveCapturedBuffers();
   bool OpenTakeFile(const std::string& path);
   void AppendToFile(const char* data, DWORD bytes);
-  void WriteToFile(const char* data, DWORD bytes);
+  void WriteUnwritten();
   // The file is full: its final header, and the next file for the rest.
   void GoOnInNextFile();
   void StopAppending(const std::string& why);
@@ -94,7 +94,9 @@ class TMyMediaPlayer {
   bool FMciOpen = false;
   bool FAppendStopped = false;    // a write failed, or a full file had no next
   bool FRecordingHalted = false;
+  bool FPaused = false;
   DWORD FBytesInHeader = 0;       // the data size the header on disk gives
+  std::vector<char> FUnwritten;   // the end of FBytesRecorded, gathered for the next write
   const DWORD FLargestDataSize;
   std::vector<WAVEHDR*> FBuffers;  // handed to the device and not yet back, in the order queued
 };

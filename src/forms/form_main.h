@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/transport_state.h"
 #include "engine/my_media_player.h"
 #include "toolkit/form.h"
+#include "toolkit/image_list.h"
 #include "toolkit/tool_bar.h"
 
 // The recorder's borderless main window: transport, the list of this run's recordings, the
@@ -64,6 +66,11 @@ class TFormMain : public TForm, private EngineReport {
   TToolBar* TbrHelp;
   TToolButton* TbnAbout;
   TToolButton* TbnHelp;
+  std::shared_ptr<TImageList> ImlButton;
+  std::shared_ptr<TImageList> ImlHotButton;
+  std::shared_ptr<TImageList> ImlDisButton;
+  std::shared_ptr<TImageList> ImlFile;
+  std::shared_ptr<TImageList> ImlHotFile;
 
   // Event handlers
   void TbnRecordClick(QObject* sender);

@@ -1,10 +1,7 @@
-// The main window's look: colours, fonts, the title strip and the button pictures.
+// The main window's look: colours, fonts, the title strip and the button pictures, which the
+// build draws (src/skin/render_skin.cpp) so that start-up only loads them.
 #include <QApplication>
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
-#include <cmath>
 #include <memory>
 
 #include "forms/form_main.h"
@@ -26,88 +23,6 @@ QFont SansFont(int pixelSize, bool bold = false) {
   return font;
 }
 
-// A sign on the round button, with the button's gloss over it.
-TImageList::Drawing ButtonPicture(const TImageList::Drawing& face, const TImageList::Drawing& gloss,
-                                  const QString& sign) {
-  TImageList::Drawing signDrawing = SvgDrawing(":/pictures/button/" + sign + ".svg");
-  return [face, gloss, signDrawing](QPainter& painter, const QRectF& cell) {
-    face(painter, cell);
-    signDrawing(painter, cell);
-    gloss(painter, cell);
-  };
-}
-
-// A small picture followed by the word, in white with a soft shadow.
-TImageList::Drawing WordPicture(const QString& picture, const QString& word) {
-  TImageList::Drawing pictureDrawing = SvgDrawing(":/pictures/word/" + picture + ".svg");
-  return [pictureDrawing, word](QPainter& painter, const QRectF& cell) {
-    painter.save();
-    painter.translate(cell.topLeft());
-    painter.scale(cell.width() / kWordCell.width(), cell.height() / kWordCell.height());
-    pictureDrawing(painter, QRectF(2, 3, 16, 16));
-    const QRectF textPlace(22, 0, kWordCell.width() - 22, kWordCell.height());
-    QFont font = SansFont(12, true);
-    while (font.pixelSize() > 8 && QFontMetricsF(font).horizontalAdvance(word) > textPlace.width())
-      font.setPixelSize(font.pixelSize() - 1);
-    painter.setFont(font);
-    painter.setPen(QColor(16, 36, 60, 150));
-    painter.drawText(textPlace.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, word);
-    painter.setPen(Qt::white);
-    painter.drawText(textPlace, Qt::AlignLeft | Qt::AlignVCenter, word);
-    painter.restore();
-  };
-}
-
-// The title strip: the name in white on deep blue, brushed with fine diagonal lines, a faint
-// sound wave running through it.
-QPixmap TitleStrip(QSize size, qreal ratio) {
-  QImage strip(size * ratio, QImage::Format_ARGB32_Premultiplied);
-  strip.setDevicePixelRatio(ratio);
-  QPainter painter(&strip);
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-  const qreal width = size.width(), height = size.height();
-
-  QLinearGradient ground(0, 0, 0, height);
-  ground.setColorAt(0, QColor(0x1B, 0x3E, 0x68));
-  ground.setColorAt(0.45, QColor(0x3F, 0x70, 0xA6));
-  ground.setColorAt(0.55, QColor(0x34, 0x62, 0x98));
-  ground.setColorAt(1, QColor(0x12, 0x2D, 0x4E));
-  painter.fillRect(QRectF(0, 0, width, height), ground);
-
-  for (qreal x = -height; x < width; x += 3) {
-    painter.setPen(QPen(QColor(255, 255, 255, 13), 1));
-    painter.drawLine(QPointF(x, 0), QPointF(x + height, height));
-    painter.setPen(QPen(QColor(0, 0, 0, 16), 1));
-    painter.drawLine(QPointF(x + 1.5, 0), QPointF(x + 1.5 + height, height));
-  }
-
-  painter.setPen(QPen(QColor(180, 214, 246, 70), 1.6, Qt::SolidLine, Qt::RoundCap));
-  const qreal middle = height / 2, waveStart = 170;
-  for (qreal x = waveStart; x < width - 12; x += 3.5) {
-    const qreal t = (x - waveStart) / (width - 12 - waveStart);
-    const qreal envelope = std::sin(t * M_PI) * (0.55 + 0.45 * std::sin(x * 0.045));
-    const qreal reach = 3 + envelope * (height / 2 - 8) * std::fabs(std::sin(x * 0.31) + 0.4 * std::sin(x * 0.17));
-    painter.drawLine(QPointF(x, middle - reach), QPointF(x, middle + reach));
-  }
-
-  painter.setPen(QColor(255, 255, 255, 60));
-  painter.drawLine(QPointF(0, 0.5), QPointF(width, 0.5));
-  painter.setPen(QColor(8, 22, 40, 200));
-  painter.drawLine(QPointF(0, height - 0.5), QPointF(width, height - 0.5));
-
-  QFont font = SansFont(26, true);
-  font.setItalic(true);
-  font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-  painter.setFont(font);
-  const QRectF namePlace(16, 0, width - 16, height);
-  painter.setPen(QColor(0, 0, 0, 130));
-  painter.drawText(namePlace.translated(2, 2), Qt::AlignLeft | Qt::AlignVCenter, "Orvellis");
-  painter.setPen(Qt::white);
-  painter.drawText(namePlace, Qt::AlignLeft | Qt::AlignVCenter, "Orvellis");
-  painter.end();
-  return QPixmap::fromImage(strip);
-}
-
 void Assign(TToolBar* toolBar, const std::shared_ptr<TImageList>& images, const std::shared_ptr<TImageList>& hot,
             const std::shared_ptr<TImageList>& disabled) {
   for (TToolButton* button : toolBar->Buttons())
@@ -117,46 +32,32 @@ void Assign(TToolBar* toolBar, const std::shared_ptr<TImageList>& images, const 
 // The round buttons of the main and exit tool bars, and the word buttons of the file and help
 // tool bars, with flat faces that rise under the mouse and sink when pressed.
 void PaintToolBars(TFormMain& form) {
-  for (TToolBar* toolBar : {form.TbrMainControl, form.TbrFileControl, form.TbrExit, form.TbrHelp})
-    toolBar->setStyleSheet(
-        "QToolButton { border: 1px solid transparent; border-radius: 4px; background: transparent; padding: 0; }"
-        "QToolButton:focus { border: 1px dotted white; }"
-        "QToolButton:hover { border: 1px solid; border-color: #B7CDE3 #2E5074 #2E5074 #B7CDE3;"
-        " background: rgba(255, 255, 255, 24); }"
-        "QToolButton:pressed { border: 1px solid; border-color: #2E5074 #B7CDE3 #B7CDE3 #2E5074;"
-        " background: rgba(0, 0, 0, 24); }");
-
-  const auto buttons = std::make_shared<TImageList>(kButtonCell);
-  const auto hotButtons = std::make_shared<TImageList>(kButtonCell, TImageList::Look::Brighter);
-  const auto disabledButtons = std::make_shared<TImageList>(kButtonCell, TImageList::Look::Greyed);
-  const TImageList::Drawing face = SvgDrawing(":/pictures/button/face.svg");
-  const TImageList::Drawing gloss = SvgDrawing(":/pictures/button/gloss.svg");
+  form.ImlButton = std::make_shared<TImageList>(kButtonCell);
+  form.ImlHotButton = std::make_shared<TImageList>(kButtonCell, TImageList::Look::Brighter);
+  form.ImlDisButton = std::make_shared<TImageList>(kButtonCell, TImageList::Look::Greyed);
   const QString signs[] = {"record",     "pause",       "stop",     "play", "settings",
                            "mp3_option", "wave_to_mp3", "minimize", "exit"};
   for (const QString& sign : signs) {
-    const TImageList::Drawing picture = ButtonPicture(face, gloss, sign);
-    buttons->Add(picture);
-    hotButtons->Add(picture);
-    if (disabledButtons->Count() < 4) disabledButtons->Add(picture);  // only the transport is ever disabled
+    const TImageList::Drawing picture = ImageDrawing(":/skin/button/" + sign + ".png");
+    form.ImlButton->Add(picture);
+    form.ImlHotButton->Add(picture);
+    if (form.ImlDisButton->Count() < 4) form.ImlDisButton->Add(picture);  // only the transport is ever disabled
   }
-  Assign(form.TbrMainControl, buttons, hotButtons, disabledButtons);
-  Assign(form.TbrExit, buttons, hotButtons, nullptr);
+  Assign(form.TbrMainControl, form.ImlButton, form.ImlHotButton, form.ImlDisButton);
+  Assign(form.TbrExit, form.ImlButton, form.ImlHotButton, nullptr);
 
   // Word pictures by index; 3 and 5 are not used by any button.
-  const auto words = std::make_shared<TImageList>(kWordCell);
-  const auto hotWords = std::make_shared<TImageList>(kWordCell, TImageList::Look::Brighter);
-  const std::pair<QString, QString> wordPictures[] = {{"save_as", "Save as"}, {"remove", "Remove"},
-                                                      {"convert", "Convert"}, {"", ""},
-                                                      {"about", "About"},     {"", ""},
-                                                      {"help", "Help"}};
+  form.ImlFile = std::make_shared<TImageList>(kWordCell);
+  form.ImlHotFile = std::make_shared<TImageList>(kWordCell, TImageList::Look::Brighter);
+  const QString wordPictures[] = {"save_as", "remove", "convert", "", "about", "", "help"};
   const TImageList::Drawing blank = [](QPainter&, const QRectF&) {};
-  for (const auto& [picture, word] : wordPictures) {
-    const TImageList::Drawing drawing = picture.isEmpty() ? blank : WordPicture(picture, word);
-    words->Add(drawing);
-    hotWords->Add(drawing);
+  for (const QString& picture : wordPictures) {
+    const TImageList::Drawing drawing = picture.isEmpty() ? blank : ImageDrawing(":/skin/word/" + picture + ".png");
+    form.ImlFile->Add(drawing);
+    form.ImlHotFile->Add(drawing);
   }
-  Assign(form.TbrFileControl, words, hotWords, nullptr);
-  Assign(form.TbrHelp, words, hotWords, nullptr);
+  Assign(form.TbrFileControl, form.ImlFile, form.ImlHotFile, nullptr);
+  Assign(form.TbrHelp, form.ImlFile, form.ImlHotFile, nullptr);
 
   for (QWidget* separator : {form.TbnSep1, form.TbnSep2}) {
     auto* line = new QFrame(separator);
@@ -210,8 +111,8 @@ void TFormMain::PaintSkin() {
   if (QScreen* desktop = QApplication::primaryScreen())
     move(desktop->availableGeometry().center() - rect().center());
 
-  // The title strip, as sharp as the sharpest screen can show it.
-  ImageTitle->setPixmap(TitleStrip(ImageTitle->size(), qApp->devicePixelRatio()));
+  // The title strip, as sharp as the screen can show it.
+  ImageTitle->setPixmap(QIcon(":/skin/title.png").pixmap(ImageTitle->size(), qApp->devicePixelRatio()));
   PaintToolBars(*this);
   PaintList(LvwSoundFile);
   LvwSoundFile->setFocus();  // the window opens with the list, not a button, ready for the keyboard

@@ -1,5 +1,3 @@
 #include "forms/program_icon.h"
 
-#include "toolkit/image_list.h"
-
-QIcon ProgramIcon() { return SvgIcon(":/orvellis.svg", QSize(64, 64)); }
+QIcon ProgramIcon() { return QIcon(":/skin/icon.png"); }

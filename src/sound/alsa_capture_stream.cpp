@@ -15,10 +15,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The reader wakes ten times a second: the CPU a recording takes is mostly waking up, and the
-// PCM's buffer bridges such naps five times over. Short periods keep the sound server's deliveries
-// small, so that a stop finds all but the last 20 ms already arrived.
+// PCM's buffer bridges such naps five times over. The period matches the naps, since a shorter one
+// only wakes the sound server (and its client thread here) more often for sound nobody reads yet;
+// a stop waits for the last period still on its way.
 constexpr unsigned kBufferMicroseconds = 500000;
-constexpr unsigned kPeriodMicroseconds = 20000;
+constexpr unsigned kPeriodMicroseconds = 100000;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
 constexpr auto kPollPause = std::chrono::milliseconds(5);  // between looks while a stop waits
 constexpr auto kWatchInterval = std::chrono::milliseconds(250);

@@ -3,8 +3,9 @@
 #include "sound/capture_patience.h"
 
 namespace {
-// The server hands sound over in fragments this long, so a stop finds little still on its way.
-constexpr pa_usec_t kFragmentMicroseconds = 20000;
+// The server hands sound over in fragments this long: ten wake-ups a second, on its side and on
+// ours, as for a stream through ALSA. A stop waits for the fragment still on its way.
+constexpr pa_usec_t kFragmentMicroseconds = 100000;
 
 pa_sample_spec SampleSpec(const WAVEFORMATEX& format) {
   return {format.wBitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE, format.nSamplesPerSec,

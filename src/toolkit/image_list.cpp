@@ -2,14 +2,13 @@
 
 #include <QIconEngine>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <algorithm>
 
 TImageList::TImageList(QSize cellSize, Look look) : cellSize_(cellSize), look_(look) {}
 
 void TImageList::Add(Drawing drawing) { drawings_.push_back(std::move(drawing)); }
 
-void TImageList::AddSvg(const QString& fileName) { Add(SvgDrawing(fileName)); }
+void TImageList::AddFile(const QString& fileName) { Add(ImageDrawing(fileName)); }
 
 QImage TImageList::Picture(int index, QSize size, qreal devicePixelRatio) const {
   if (index < 0 || index >= Count() || size.isEmpty() || devicePixelRatio <= 0) return {};
@@ -34,9 +33,27 @@ QImage TImageList::Picture(int index, QSize size, qreal devicePixelRatio) const 
   return picture;
 }
 
-TImageList::Drawing SvgDrawing(const QString& fileName) {
-  auto renderer = std::make_shared<QSvgRenderer>(fileName);
-  return [renderer](QPainter& painter, const QRectF& place) { renderer->render(&painter, place); };
+TImageList::Drawing ImageDrawing(const QString& fileName) {
+  struct Variants {
+    QString fileName;
+    std::vector<QImage> images;  // by density, rising
+    bool read = false;
+  };
+  auto variants = std::make_shared<Variants>(Variants{fileName, {}, false});
+  return [variants](QPainter& painter, const QRectF& place) {
+    if (!variants->read) {
+      variants->read = true;
+      const QString& name = variants->fileName;
+      const qsizetype dot = name.lastIndexOf('.');
+      for (const QString& file : {name, dot < 0 ? name + "@2x" : name.left(dot) + "@2x" + name.mid(dot)})
+        if (QImage image(file); !image.isNull()) variants->images.push_back(image);
+    }
+    if (variants->images.empty()) return;
+    const qreal pixels = painter.deviceTransform().mapRect(place).width();
+    const auto fits = std::find_if(variants->images.begin(), variants->images.end(),
+                                   [pixels](const QImage& image) { return image.width() >= pixels - 0.5; });
+    painter.drawImage(place, fits == variants->images.end() ? variants->images.back() : *fits);
+  };
 }
 
 QImage WithLook(QImage picture, TImageList::Look look) {
@@ -110,10 +127,4 @@ class ImageListIconEngine : public QIconEngine {
 QIcon ImageListIcon(std::shared_ptr<const TImageList> images, std::shared_ptr<const TImageList> hotImages,
                     std::shared_ptr<const TImageList> disabledImages, int index) {
   return QIcon(new ImageListIconEngine(std::move(images), std::move(hotImages), std::move(disabledImages), index));
-}
-
-QIcon SvgIcon(const QString& fileName, QSize size) {
-  auto picture = std::make_shared<TImageList>(size);
-  picture->AddSvg(fileName);
-  return ImageListIcon(picture, nullptr, nullptr, 0);
 }

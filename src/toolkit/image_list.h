@@ -13,8 +13,8 @@ class QPainter;
 class QRectF;
 
 // A list of pictures of one cell size, in the class library's manner, but drawn on demand at the
-// resolution asked for so that they stay sharp on a high-density screen. A list can show its
-// pictures brighter (the hot images under the mouse) or greyed (the disabled images).
+// resolution asked for (once for each) so that they stay sharp on a high-density screen. A list can
+// show its pictures brighter (the hot images under the mouse) or greyed (the disabled images).
 class TImageList {
  public:
   using Drawing = std::function<void(QPainter&, const QRectF&)>;
@@ -23,8 +23,8 @@ class TImageList {
   explicit TImageList(QSize cellSize, Look look = Look::Plain);
 
   void Add(Drawing drawing);
-  // A picture from an SVG file (a resource path works) that fills the cell.
-  void AddSvg(const QString& fileName);
+  // A picture from an image file (a resource path works) that fills the cell.
+  void AddFile(const QString& fileName);
 
   int Count() const { return static_cast<int>(drawings_.size()); }
   QSize CellSize() const { return cellSize_; }
@@ -42,8 +42,10 @@ class TImageList {
   mutable std::map<std::pair<int, std::pair<int, int>>, QImage> rendered_;  // by index and pixel size
 };
 
-// Draws an SVG file into the rectangle asked for; the file is read once.
-TImageList::Drawing SvgDrawing(const QString& fileName);
+// Draws an image file into the rectangle asked for, from the file itself or from its variant for
+// twice the density (name@2x.png beside name.png), whichever is the least enlarged; each file is
+// read once, when first drawn.
+TImageList::Drawing ImageDrawing(const QString& fileName);
 
 // The picture in another look (what a hot or disabled list shows).
 QImage WithLook(QImage picture, TImageList::Look look);
@@ -53,6 +55,3 @@ QImage WithLook(QImage picture, TImageList::Look look);
 // disabled one the normal one shows greyed.
 QIcon ImageListIcon(std::shared_ptr<const TImageList> images, std::shared_ptr<const TImageList> hotImages,
                     std::shared_ptr<const TImageList> disabledImages, int index);
-
-// An icon with one SVG picture of this size, greyed when disabled.
-QIcon SvgIcon(const QString& fileName, QSize size);

@@ -1,6 +1,8 @@
 #include "toolkit/tool_bar.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 
 TToolButton::TToolButton(QWidget* parent) : QToolButton(parent) {
   setAutoRaise(true);
@@ -14,6 +16,31 @@ void TToolButton::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QToolButton::keyPressEvent(event);
+}
+
+void TToolButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath outline;
+  outline.addRoundedRect(edge, 4, 4);
+  const bool pressed = isDown(), hot = isEnabled() && underMouse();
+  if (pressed || hot) {
+    const QColor light(0xB7, 0xCD, 0xE3), dark(0x2E, 0x50, 0x74);
+    painter.fillPath(outline, pressed ? QColor(0, 0, 0, 24) : QColor(255, 255, 255, 24));
+    painter.strokePath(outline, pressed ? light : dark);
+    // The top and left edges catch the light when raised, the bottom and right when sunken.
+    painter.save();
+    painter.setClipRegion(QRegion(QPolygon({QPoint(0, 0), QPoint(width(), 0), QPoint(0, height())})));
+    painter.strokePath(outline, pressed ? dark : light);
+    painter.restore();
+  } else if (hasFocus()) {
+    painter.strokePath(outline, QPen(Qt::white, 1, Qt::DotLine));
+  }
+  const QIcon::Mode mode = !isEnabled() ? QIcon::Disabled : hot ? QIcon::Active : QIcon::Normal;
+  icon().paint(&painter, QRect(QPoint(0, 0), iconSize()).translated((width() - iconSize().width()) / 2,
+                                                                  (height() - iconSize().height()) / 2),
+               Qt::AlignCenter, mode);
 }
 
 void TToolButton::SetHint(const QString& hint) {

@@ -4,7 +4,9 @@
 #include <QWidget>
 #include <vector>
 
-// A tool button whose hint is also its tooltip and its accessible name.
+// A flat tool button whose hint is also its tooltip and its accessible name: only its picture
+// shows, with a raised edge under the mouse, a sunken one while pressed and a dotted one when it
+// has the keyboard's focus; its picture is the icon's hot one under the mouse.
 class TToolButton : public QToolButton {
  public:
   explicit TToolButton(QWidget* parent);
@@ -15,6 +17,9 @@ class TToolButton : public QToolButton {
  protected:
   // Enter presses a focused button as Space does.
   void keyPressEvent(QKeyEvent* event) override;
+  // Drawn here rather than by a style sheet, which would be parsed for every button at start-up
+  // and consulted at every repaint.
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A flat tool bar that lays its buttons out in a row, or one per row, at a fixed button size.

@@ -192,8 +192,9 @@ class CaptureEngine : public QObject {
     QTest::newRow("stopped while paused") << 2 << 16 << 44100 << 100 << -1;
     QTest::newRow("odd data, 11.025 kHz 8-bit mono") << 1 << 8 << 11025 << 1 << -1;
   }
-  // The buffer handed back by the pause is written like any other; the paused time adds nothing
-  // and the position holds; what follows the resume joins on without a gap.
+  // The buffer handed back by the pause is written like any other, and while paused the file on
+  // the disk holds the whole take with its header; the paused time adds nothing and the position
+  // holds; what follows the resume joins on without a gap.
   void pause() {
     QFETCH(int, channels);
     QFETCH(int, bits);
@@ -207,6 +208,8 @@ class CaptureEngine : public QObject {
     QCoreApplication::sendPostedEvents();
     const uint64_t beforeBytes = rec.BytesIn(before);
     QCOMPARE(rec.player->FBytesRecorded, DWORD(beforeBytes));
+    QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + beforeBytes));
+    QCOMPARE(rec.Header(), rec.FinalHeader());
     const size_t returned = rec.window.returnedBytes.size();
     const int position = rec.player->GetRecordPosition();
     rec.Run(500);
@@ -505,11 +508,11 @@ class CaptureEngine : public QObject {
     QTest::addColumn<uint>("kept");
     QTest::addColumn<QString>("reason");
     QTest::newRow("disk full") << "/dev/full" << qint64(0) << 0u << "No space left on device";
-    QTest::newRow("file size limit in the second buffer") << "" << qint64(kWaveHeaderSize + 5000) << 5000u
+    QTest::newRow("file size limit in the first block written") << "" << qint64(kWaveHeaderSize + 5000) << 5000u
                                                           << "File too large";
   }
-  // Only bytes that reached the file are counted; the first failure is told once and nothing
-  // more is appended; the final header matches the file.
+  // Only bytes that reached the file are counted; the first failure is told at the write that
+  // meets it, once, and nothing more is appended; the final header matches the file.
   void failedWrite() {
     QFETCH(QString, file);
     QFETCH(qint64, sizeLimit);
@@ -521,7 +524,7 @@ class CaptureEngine : public QObject {
     CreateWaveFile(2, 16, 44100, rec.path.toStdString());
     if (!file.isEmpty()) rec.path = file;
     QVERIFY(rec.Start(0, false));
-    rec.Run(200);
+    rec.Run(500);  // more than a block to write
     QCOMPARE(rec.player->FBytesRecorded, DWORD(kept));
     QVERIFY(rec.player->RecordingHalted());
     rec.player->StopRecord();

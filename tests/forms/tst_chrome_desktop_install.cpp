@@ -114,7 +114,7 @@ class DesktopInstall : public QObject {
              qPrintable(fields.output));
     const QString depends = fields.output.mid(fields.output.indexOf("Depends: ") + 9).trimmed();
     for (const QString needed : {"lame", "libasound2", "libasound2-plugins", "libpulse0", "libsndfile1", "libqt6widgets6",
-                                 "libqt6svg6", "libc6"})
+                                 "libc6"})
       QVERIFY2(depends.split(", ").filter(QRegularExpression("^" + needed + "( |$)")).size() == 1,
                qPrintable(needed + " in " + depends));
 

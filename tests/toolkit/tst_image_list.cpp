@@ -1,6 +1,7 @@
 // Image lists drawn at any density, their looks, the icons made from them, and the addresses
 // that ShellOpen hands to the desktop.
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -107,13 +108,37 @@ class ImageList : public QObject {
     QCOMPARE(icon.pixmap(QSize(5, 5)).size(), QSize(5, 3));
   }
 
-  void svgPicture() {
-    const QIcon icon = SvgIcon(":/orvellis.svg", QSize(64, 64));
-    const QImage picture = icon.pixmap(QSize(64, 64), 2.0).toImage();
-    QCOMPARE(picture.size(), QSize(128, 128));
-    const QColor centre = Centre(picture);
-    QVERIFY(centre.red() > 200 && centre.green() > 150 && centre.blue() < 150);  // the yellow centre
-    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);                                    // outside the round icon
+  // A picture file is drawn from the variant least enlarged for the density asked for: the file
+  // itself, or name@2x.png beside it; a file alone serves every density, one missing draws nothing.
+  void pictureFiles_data() {
+    QTest::addColumn<bool>("withDouble");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QColor>("seen");
+    QTest::newRow("single density") << true << 1.0 << QColor(Qt::red);
+    QTest::newRow("between the two") << true << 1.5 << QColor(Qt::blue);
+    QTest::newRow("double density") << true << 2.0 << QColor(Qt::blue);
+    QTest::newRow("beyond the double") << true << 3.0 << QColor(Qt::blue);
+    QTest::newRow("no double, at two") << false << 2.0 << QColor(Qt::red);
+  }
+  void pictureFiles() {
+    QFETCH(bool, withDouble);
+    QFETCH(qreal, ratio);
+    QFETCH(QColor, seen);
+    QTemporaryDir folder;
+    const auto save = [&](const QString& name, QSize size, QColor colour) {
+      QImage image(size, QImage::Format_ARGB32);
+      image.fill(colour);
+      QVERIFY(image.save(folder.filePath(name)));
+    };
+    save("picture.png", QSize(10, 6), Qt::red);
+    if (withDouble) save("picture@2x.png", QSize(20, 12), Qt::blue);
+    TImageList list(QSize(10, 6));
+    list.AddFile(folder.filePath("picture.png"));
+    list.AddFile(folder.filePath("missing.png"));
+    const QImage picture = list.Picture(0, ratio);
+    QCOMPARE(picture.size(), (QSizeF(10, 6) * ratio).toSize());
+    QCOMPARE(Centre(picture), seen);
+    QCOMPARE(qAlpha(Centre(list.Picture(1, ratio)).rgba()), 0);
   }
 
   // A path becomes a file address whole, from its bytes; an address with a scheme is handed on as
