@@ -221,6 +221,16 @@ class Program:
     def path(self, name):
         return os.path.join(self.folder, name)
 
+    def wrap_encoder(self, script):
+        """Puts a shell script in the encoder's place, as some systems and users install it; %s in
+        the script is the real encoder."""
+        encoder = self.path("lame")
+        real = os.path.realpath(encoder)
+        os.remove(encoder)
+        with open(encoder, "w") as f:
+            f.write("#!/bin/sh\n" + script % real + "\n")
+        os.chmod(encoder, 0o755)
+
     def __enter__(self):
         return self
 

@@ -49,13 +49,8 @@ def encoders_writing_in(folder):
 
 
 def end_during_conversion(orvellis, long_wav, signal_number, recording, wrapped):
-    if wrapped:  # as some systems and users install the encoder: a script that runs it as its child
-        encoder = orvellis.path("lame")
-        real = os.path.realpath(encoder)
-        os.remove(encoder)
-        with open(encoder, "w") as f:
-            f.write('#!/bin/sh\n"%s" "$@"\n' % real)
-        os.chmod(encoder, 0o755)
+    if wrapped:  # a script that runs the real encoder as its child
+        orvellis.wrap_encoder('"%s" "$@"')
     program, app = orvellis.start()
     press(app, "Record")
     wait_for("Recording", lambda: "Recording" in labels(app))

@@ -2,7 +2,6 @@
 """What the window system shows as the caption of each of orvellis's windows (_NET_WM_NAME and
 WM_NAME, which a desktop's task bar and window switcher read): the main window's name, and each
 dialog's own caption with nothing added to it."""
-import os
 import subprocess
 import sys
 
@@ -42,12 +41,7 @@ def close(app, caption, button):
 
 def slow_encoder(orvellis):
     """The encoder as a script that waits before it encodes, so the progress dialog stays up."""
-    encoder = orvellis.path("lame")
-    real = os.path.realpath(encoder)
-    os.remove(encoder)
-    with open(encoder, "w") as f:
-        f.write('#!/bin/sh\n[ "$1" = --version ] || sleep 60\nexec "%s" "$@"\n' % real)
-    os.chmod(encoder, 0o755)
+    orvellis.wrap_encoder('[ "$1" = --version ] || sleep 60\nexec "%s" "$@"')
 
 
 def main():
