@@ -134,9 +134,12 @@ def table_rows(app):
 
 
 def dominant_frequency(samples, rate):
-    """Frequency of a clean tone from its rising zero crossings."""
-    crossings = sum(1 for a, b in zip(samples, samples[1:]) if a < 0 <= b)
-    return crossings * rate / len(samples)
+    """Frequency of a tone from the median time between its rising zero crossings, so that a
+    few milliseconds of silence (a player that ran dry under load) do not shift it."""
+    crossings = [i + a / (a - b) for i, (a, b) in enumerate(zip(samples, samples[1:])) if a < 0 <= b]
+    periods = sorted(b - a for a, b in zip(crossings, crossings[1:]))
+    assert periods, "no tone in %d samples" % len(samples)
+    return rate / periods[len(periods) // 2]
 
 
 def mono_samples(path):
