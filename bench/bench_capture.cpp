@@ -83,6 +83,9 @@ double MissingAfterStall(const QString& path, double stallSeconds) {
 // Prints the stalls tried and the longest after which nothing was missing.
 bool StallFigures(const QTemporaryDir& folder) {
   const auto pinned = PinServer();
+  // Until the reader is connected the sink still renders in blocks of up to 2 s, which a capture
+  // started then would miss at its start, stall or not.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
   // A stall is within what the engine keeps when less than a buffer (11 ms) and the start's
   // own latency are missing.
   constexpr double kNothingLost = 0.06;
