@@ -22,7 +22,6 @@ constexpr unsigned kBufferMicroseconds = 500000;
 constexpr unsigned kPeriodMicroseconds = 100000;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
 constexpr auto kPollPause = std::chrono::milliseconds(5);  // between looks while a stop waits
-constexpr auto kWatchInterval = std::chrono::milliseconds(250);
 // How long Stop waits for the reader to have read that sound and stopped the PCM, and how long
 // the stream's end waits for it to have closed the PCM, before the reader is left behind.
 constexpr auto kStopPatience = kLongestInFlightWait + std::chrono::milliseconds(500);
@@ -251,10 +250,13 @@ bool AlsaCaptureStream::Reader::Carry(Request request) {
   return false;
 }
 
+// Wakes only when the call under way, or one begun since, could have taken too long: a call that
+// begins just after a look is seen at the next, within kGiveUpAfter, and then timed exactly.
 void AlsaCaptureStream::Reader::Watch() {
   std::unique_lock lock(mutex_);
-  while (!stopWatching_) {
-    changed_.wait_for(lock, kWatchInterval, [this] { return stopWatching_; });
+  while (!stopWatching_ && !givenUp_) {
+    const Clock::time_point deadline = (inAlsaSince_ ? *inAlsaSince_ : Clock::now()) + kGiveUpAfter;
+    changed_.wait_until(lock, deadline, [this] { return stopWatching_; });
     if (inAlsaSince_ && Clock::now() - *inAlsaSince_ >= kGiveUpAfter) GiveUp(true);
   }
 }
