@@ -1,7 +1,6 @@
 // The MP3 Option button: load the dialog from the window's settings, store them back on OK.
 #include <algorithm>
 
-#include "core/lame_options.h"
 #include "forms/form_main.h"
 #include "forms/form_mp3_option.h"
 
@@ -17,8 +16,5 @@ void TFormMain::TbnMP3OptionClick(QObject*) {
   dialog.FOptimization = FMp3Optimization;
   dialog.ShowLameOptions();
   if (dialog.ShowModal() != mrOk) return;
-  FMp3BitRate = dialog.FBitRate;
-  FMp3Mode = dialog.FMode;
-  FMp3Optimization = dialog.FOptimization;
-  FLameOptions = BuildLameOptions(FMp3BitRate, FMp3Mode, FMp3Optimization);
+  SetMp3Options(dialog.FBitRate, dialog.FMode, dialog.FOptimization);
 }
