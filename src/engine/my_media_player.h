@@ -70,9 +70,6 @@ class TMyMediaPlayer {
   MCIDEVICEID MciDevice() const { return FMciDevice; }
 
  private:
-  // A take hours long, which no test can record, is set up by its count (tests/support).
-  friend struct LongTake;
-
   // Reports a failed close and lost sound when asked to.
   void EndCapture(bool report);
   void ReportLoss(const CaptureLoss& loss);

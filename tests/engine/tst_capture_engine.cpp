@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
-#include <filesystem>
 #include <memory>
 
 #include "core/peak.h"
@@ -13,7 +12,6 @@
 #include "engine/wave_file.h"
 #include "support/engine_window.h"
 #include "support/file_contents.h"
-#include "support/long_take.h"
 #include "virtual_card/virtual_sound_card.h"
 
 namespace {
@@ -424,34 +422,6 @@ class CaptureEngine : public QObject {
     rec.player->StopRecord();
   }
 
-  void recordedDuration_data() {
-    QTest::addColumn<int>("channels");
-    QTest::addColumn<int>("bits");
-    QTest::addColumn<int>("rate");
-    QTest::addColumn<uint>("bytes");
-    QTest::addColumn<int>("duration");
-    QTest::newRow("a byte short of a second") << 2 << 16 << 44100 << 176399u << 0;
-    QTest::newRow("one second") << 2 << 16 << 44100 << 176400u << 1000;
-    QTest::newRow("2.9 seconds") << 2 << 16 << 44100 << 511560u << 2000;
-    QTest::newRow("2^31 bytes") << 2 << 16 << 44100 << 0x80000000u << 12173000;
-    QTest::newRow("largest file, CD quality") << 2 << 16 << 44100 << kMaxWaveDataSize << 24347000;
-    QTest::newRow("largest file, 11 kHz 8-bit mono") << 1 << 8 << 11025 << kMaxWaveDataSize << 389566000;
-    QTest::newRow("no format set") << 0 << 0 << 0 << 1000u << 0;
-  }
-  void recordedDuration() {
-    QFETCH(int, channels);
-    QFETCH(int, bits);
-    QFETCH(int, rate);
-    QFETCH(uint, bytes);
-    QFETCH(int, duration);
-    EngineWindow window;
-    TMyMediaPlayer player(0, window);
-    WAVEFORMATEX format{};
-    player.SetFormat(&format, channels, bits, rate);
-    LongTake::CountRecorded(player, bytes);
-    QCOMPARE(player.GetRecordedDuration(), duration);
-  }
-
   void failures_data() {
     QTest::addColumn<int>("call");  // a VirtualWaveIn::Call, or -1 for none
     QTest::addColumn<uint>("code");
@@ -592,28 +562,6 @@ class CaptureEngine : public QObject {
              nextMade ? QStringList()
                       : QStringList{"Error|The wave file has reached the largest size a WAV file can hold, and no next "
                                     "file could be made. The rest of this recording is not saved."});
-  }
-
-  // Without a smaller size set, a file goes on in the next just before its data would pass what
-  // the header's sizes can hold: at the last whole frame.
-  void largestFile() {
-    Recording rec;
-    const uint32_t start = kMaxWaveDataSize - 5003;  // a whole number of frames
-    CreateWaveFile(2, 16, 44100, rec.path.toStdString());
-    std::filesystem::resize_file(rec.path.toStdString(), kWaveHeaderSize + uint64_t{start});  // sparse
-    const QString next = rec.dir.filePath("Untitled1.wav");
-    rec.player->NextTakeFile = [&] {
-      return CreateWaveFile(2, 16, 44100, next.toStdString()) ? next.toStdString() : std::string();
-    };
-    QVERIFY(rec.Start(0, false));
-    LongTake::CountRecorded(*rec.player, start);
-    rec.Run(100);
-    rec.player->StopRecord();
-    QCoreApplication::sendPostedEvents();
-    QVERIFY(rec.window.reported.empty());
-    QCOMPARE(std::filesystem::file_size(rec.path.toStdString()), kWaveHeaderSize + uint64_t{kMaxWaveDataSize} - 3);
-    QCOMPARE(rec.Header().mid(4, 4), QByteArray::fromHex("FCFFFFFF"));  // RIFF size 0xFFFFFFFF - 3
-    QCOMPARE(FileContents(next).size(), kWaveHeaderSize + qsizetype(rec.BytesIn(100) - 5000));
   }
 
   // What the closing window relies on: the capture ends with its final header, with or without

@@ -110,9 +110,9 @@ class Mp3Option : public QObject {
     const std::string options = form_->LameOptions();
     Open([&](TFormMP3Option& dialog) {
       QCOMPARE(Shown(dialog), shown);
-      QCOMPARE(dialog.FBitRate, settings.bitRate);
-      QCOMPARE(dialog.FMode, settings.mode);
-      QCOMPARE(dialog.FOptimization, settings.optimization);
+      QCOMPARE(dialog.BitRate(), settings.bitRate);
+      QCOMPARE(dialog.Mode(), settings.mode);
+      QCOMPARE(dialog.Optimization(), settings.optimization);
       QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.CmbOptimization));
       QTest::keyClick(&dialog, Qt::Key_Escape);
     });
@@ -209,16 +209,13 @@ class Mp3Option : public QObject {
 
   // Selections made by code are not picks: they change neither the values nor the preview.
   void selectionByCodeIsNoPick() {
-    dialog_->FBitRate = 128;
-    dialog_->FMode = 1;
-    dialog_->FOptimization = 2;
-    dialog_->ShowLameOptions();
+    dialog_->Load(128, 1, 2);
     dialog_->CmbBitRate->setCurrentIndex(0);
     dialog_->CmbMode->setCurrentIndex(0);
     dialog_->CmbOptimization->setCurrentIndex(0);
-    QCOMPARE(dialog_->FBitRate, 128);
-    QCOMPARE(dialog_->FMode, 1);
-    QCOMPARE(dialog_->FOptimization, 2);
+    QCOMPARE(dialog_->BitRate(), 128);
+    QCOMPARE(dialog_->Mode(), 1);
+    QCOMPARE(dialog_->Optimization(), 2);
     QCOMPARE(dialog_->LblLameOption->text(), QString(" -b 128 -m j  -h "));
   }
 };
