@@ -56,7 +56,7 @@ class Capture {
   double Stop() {
     player_.StopRecord();
     RunEvents(200);
-    return static_cast<double>(player_.FBytesRecorded) / bytesPerSecond_;
+    return static_cast<double>(player_.BytesRecorded()) / bytesPerSecond_;
   }
 
  private:

@@ -52,7 +52,8 @@ bool TMyMediaPlayer::SetFormat(WAVEFORMATEX* format, int channels, int bits, int
   return true;
 }
 
-bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format) {
+bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format, const std::string& path) {
+  FFileName = path;
   MMRESULT result = waveInOpen(&FWaveIn, deviceId, &format, FWindow, 0, CALLBACK_WINDOW);
   if (result != MMSYSERR_NOERROR) {
     ReportWaveInError(result);
@@ -298,7 +299,7 @@ int TMyMediaPlayer::GetRecordedDuration() {
   return WholeSecondsOfData(FBytesRecorded, BytesPerSecond(FChannels, FBitsPerSample, FSampleRate));
 }
 
-int TMyMediaPlayer::GetPeak() { return FPeak; }
+int TMyMediaPlayer::GetPeak() const { return FPeak; }
 
 int TMyMediaPlayer::GetPlayPeak() { return 0; }
 
@@ -309,7 +310,8 @@ void TMyMediaPlayer::ReportWaveInError(MMRESULT error) {
   FReport.Report(text, "Error");
 }
 
-bool TMyMediaPlayer::StartPlay() {
+bool TMyMediaPlayer::StartPlay(const std::string& path) {
+  FFileName = path;
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(FFileName, ignored)) return false;
   MCI_OPEN_PARMSA open{};

@@ -25,28 +25,29 @@ class TMyMediaPlayer {
 
   // Capture
   bool SetFormat(WAVEFORMATEX* format, int channels, int bits, int rate);
-  bool StartRecord(UINT deviceId, WAVEFORMATEX format);
+  // Records into path, a WAV file that holds its header already.
+  bool StartRecord(UINT deviceId, WAVEFORMATEX format, const std::string& path);
   bool PauseRecord();
   bool ResumeRecord();
   bool StopRecord();
   void OnBufferDone(HWAVEIN handle, WAVEHDR* buffer);
   int GetRecordPosition();
   int GetRecordedDuration();
-  int GetPeak();
+  int GetPeak() const;
   int GetPlayPeak();
   // True once the running capture can store no more sound: the file cannot be written, or is full
   // and no next file could be made, or the device is gone. Set after the report that says why has
   // returned, so the owner ends the take after the message, as Stop does.
   bool RecordingHalted() const { return FRecordingHalted; }
   // A take goes on past the largest file a WAV header can describe: once the file is full (its
-  // last frame written, its final header too, the file closed; FFileName and FBytesRecorded
+  // last frame written, its final header too, the file closed; FileName and BytesRecorded
   // still tell of it), this gives the path of a new file made for the rest (holding the placeholder
   // header), whose sound follows on without a frame lost or doubled; or "" when none can be made,
   // which halts the take. The owner sets it.
   std::function<std::string()> NextTakeFile;
 
   // Playback
-  bool StartPlay();
+  bool StartPlay(const std::string& path);
   bool PausePlay();
   bool ResumePlay();
   bool StopPlay();
@@ -60,16 +61,13 @@ class TMyMediaPlayer {
   // running playback, without any report.
   void Shutdown();
 
-  MCIDEVICEID FMciDevice = 0;
-  int FChannels = 0;
-  int FSampleRate = 0;
-  int FBitsPerSample = 0;
-  std::string FFileName;
-  std::FILE* FFile = nullptr;
-  HWAVEIN FWaveIn = nullptr;
-  DWORD FBytesRecorded = 0;
-  bool FStopping = false;
-  int FPeak = 0;
+  // The file of the running take or playback, or of the last one.
+  const std::string& FileName() const { return FFileName; }
+  // The sound bytes of the take's current file.
+  DWORD BytesRecorded() const { return FBytesRecorded; }
+  // The devices of the running or last take and playback.
+  HWAVEIN WaveIn() const { return FWaveIn; }
+  MCIDEVICEID MciDevice() const { return FMciDevice; }
 
  private:
   // Reports a failed close and lost sound when asked to.
@@ -90,6 +88,16 @@ class TMyMediaPlayer {
 
   const HWND FWindow;
   EngineReport& FReport;
+  MCIDEVICEID FMciDevice = 0;
+  int FChannels = 0;
+  int FSampleRate = 0;
+  int FBitsPerSample = 0;
+  std::string FFileName;
+  std::FILE* FFile = nullptr;
+  HWAVEIN FWaveIn = nullptr;
+  DWORD FBytesRecorded = 0;
+  bool FStopping = false;
+  int FPeak = 0;
   bool FWaveInOpen = false;
   bool FMciOpen = false;
   bool FAppendStopped = false;    // a write failed, or a full file had no next

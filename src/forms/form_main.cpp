@@ -152,10 +152,7 @@ void TFormMain::FormCreate(QObject*) {
   LblWeb->setToolTip(kHomePageUrl);
   LblMail->setToolTip(kSupportMailAddress);
   for (QLabel* link : {LblWeb, LblMail}) link->adjustSize();  // links are as wide as their texts
-  FMp3BitRate = 128;
-  FMp3Mode = 1;
-  FMp3Optimization = 2;
-  FLameOptions = BuildLameOptions(128, 1, 2);
+  SetMp3Options(128, 1, 2);
   ChooseSoundDevice();
   FConvertToMp3 = false;
   // Beside the program, as long as its user may write there.
@@ -211,9 +208,21 @@ void TFormMain::ChooseFormat() {
   WAVEINCAPSA caps{};
   // A device whose capabilities cannot be read offers no format of its own: the default applies.
   if (waveInGetDevCapsA(static_cast<UINT>(FDeviceId), &caps, sizeof caps) != MMSYSERR_NOERROR) caps.dwFormats = 0;
-  FFormatFlag = BestFormatFlag(caps.dwFormats);
+  SetRecordingDevice(FDeviceId, BestFormatFlag(caps.dwFormats));
+}
+
+void TFormMain::SetRecordingDevice(int32_t deviceId, uint32_t formatFlag) {
+  FDeviceId = deviceId;
+  FFormatFlag = formatFlag;
   DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
   ShowFormatLabels();
+}
+
+void TFormMain::SetMp3Options(int32_t bitRate, int32_t mode, int32_t optimization) {
+  FMp3BitRate = bitRate;
+  FMp3Mode = mode;
+  FMp3Optimization = optimization;
+  FLameOptions = BuildLameOptions(bitRate, mode, optimization);
 }
 
 void TFormMain::Report(const std::string& text, const std::string& caption) {

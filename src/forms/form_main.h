@@ -108,21 +108,29 @@ class TFormMain : public TForm, private EngineReport {
 
   // The transport's state; SetState writes it.
   TransportState State() const { return FState; }
+  const TMyMediaPlayer* Player() const { return FPlayer; }
 
-  // State, public: the dialogs read and write it through FormMain
-  int32_t FTrackNo = 0;
-  TMyMediaPlayer* FPlayer = nullptr;
-  uint32_t FFormatFlag = 0;
-  int32_t FChannels = 0;
-  int32_t FBitsPerSample = 0;
-  int32_t FSampleRate = 0;
-  bool FConvertToMp3 = false;
-  std::string FDefaultDir;
-  int32_t FDeviceId = 0;
-  int32_t FMp3BitRate = 0;
-  int32_t FMp3Mode = 0;
-  int32_t FMp3Optimization = 0;
-  std::string FLameOptions;
+  // What a new recording goes by: the device (-1: none) and its format, the folder (ending in
+  // '/'), the number in its name, and whether it is converted to MP3 once stopped.
+  int32_t DeviceId() const { return FDeviceId; }
+  uint32_t FormatFlag() const { return FFormatFlag; }
+  int32_t Channels() const { return FChannels; }
+  int32_t BitsPerSample() const { return FBitsPerSample; }
+  int32_t SampleRate() const { return FSampleRate; }
+  const std::string& DefaultDir() const { return FDefaultDir; }
+  int32_t TrackNo() const { return FTrackNo; }
+  bool ConvertToMp3() const { return FConvertToMp3; }
+  // The Settings dialog's choices, each applied as its OK applies it.
+  void SetRecordingDevice(int32_t deviceId, uint32_t formatFlag);
+  void SetDefaultDir(const std::string& folder) { FDefaultDir = folder; }
+  void SetConvertToMp3(bool convert) { FConvertToMp3 = convert; }
+
+  // The MP3 Option dialog's choice, and the encoder options it gives.
+  int32_t Mp3BitRate() const { return FMp3BitRate; }
+  int32_t Mp3Mode() const { return FMp3Mode; }
+  int32_t Mp3Optimization() const { return FMp3Optimization; }
+  const std::string& LameOptions() const { return FLameOptions; }
+  void SetMp3Options(int32_t bitRate, int32_t mode, int32_t optimization);
 
  protected:
   void Dispatch(TMessage& message) override;
@@ -141,6 +149,20 @@ class TFormMain : public TForm, private EngineReport {
   std::deque<EngineMessage> FReports;
   std::vector<std::function<void()>> FAfterReports;
   bool FReportsPosted = false;
+
+  int32_t FTrackNo = 0;
+  TMyMediaPlayer* FPlayer = nullptr;
+  uint32_t FFormatFlag = 0;
+  int32_t FChannels = 0;
+  int32_t FBitsPerSample = 0;
+  int32_t FSampleRate = 0;
+  bool FConvertToMp3 = false;
+  std::string FDefaultDir;
+  int32_t FDeviceId = 0;
+  int32_t FMp3BitRate = 0;
+  int32_t FMp3Mode = 0;
+  int32_t FMp3Optimization = 0;
+  std::string FLameOptions;
 
   void BuildLayout();
   void ConnectHandlers();

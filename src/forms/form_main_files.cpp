@@ -11,7 +11,7 @@
 #include "toolkit/file_dialogs.h"
 
 bool TFormMain::RefusedAsLiveFile(const std::string& path) {
-  if (FState == tsIdle || !SameFile(path, FPlayer->FFileName)) return false;
+  if (FState == tsIdle || !SameFile(path, FPlayer->FileName())) return false;
   const bool recording = FState == tsRecording || FState == tsRecordPaused;
   Application->MessageBox("Can't write over " + path + ": it is the file " +
                               (recording ? "being recorded" : "being played") + " now.",

@@ -1,4 +1,3 @@
-#include "core/format_catalogue.h"
 #include "core/paths.h"
 #include "engine/mixer_access.h"
 #include "forms/form_main.h"
@@ -7,12 +6,9 @@
 void TFormMain::TbnSettingClick(QObject*) {
   TFormSetting& dialog = *FormSetting;
   // A device that appears while the dialog is open is not the dialog's choice.
-  const bool hadDevice = FDeviceId >= 0;
-  if (!hadDevice) {
-    dialog.FDevice = -1;
-  } else {
-    dialog.FDevice = FDeviceId;
-    dialog.ShowDevices();
+  const bool hadDevice = HasSoundDevice();
+  dialog.ShowDevices(hadDevice ? FDeviceId : -1);
+  if (hadDevice) {
     // A mixer whose inputs cannot be read keeps the dialog closed.
     if (!dialog.ShowInputs()) return;
     dialog.ShowSelectedInput();
@@ -25,12 +21,9 @@ void TFormMain::TbnSettingClick(QObject*) {
 
   if (dialog.ShowModal() != mrOk) return;
   if (hadDevice) {
-    FDeviceId = dialog.FDevice;
-    SetMixerSource(FDeviceId, dialog.FSource);  // a mixer that refuses keeps its input
-    FFormatFlag = dialog.FFormat;
-    DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
-    ShowFormatLabels();
+    SetMixerSource(dialog.Device(), dialog.Source());  // a mixer that refuses keeps its input
+    SetRecordingDevice(dialog.Device(), dialog.Format());
   }
-  FConvertToMp3 = dialog.ChkConvertMP3->isChecked();
-  FDefaultDir = IncludeTrailingSlash(dialog.FFolder);
+  SetConvertToMp3(dialog.ChkConvertMP3->isChecked());
+  SetDefaultDir(IncludeTrailingSlash(dialog.Folder()));
 }

@@ -140,11 +140,10 @@ void TFormMain::TbnRecordClick(QObject*) {
     ++FTrackNo;  // the next attempt moves on to the next number
     return;
   }
-  FPlayer->FFileName = name;
   FTakeFiles.clear();
   WAVEFORMATEX format{};
   FPlayer->SetFormat(&format, FChannels, FBitsPerSample, FSampleRate);
-  if (!FPlayer->StartRecord(static_cast<UINT>(FDeviceId), format)) {
+  if (!FPlayer->StartRecord(static_cast<UINT>(FDeviceId), format, name)) {
     FPlayer->StopRecord();  // releases what StartRecord opened; the engine has said what failed
     std::error_code ignored;
     std::filesystem::remove(name, ignored);  // nothing was recorded into it
@@ -197,7 +196,7 @@ void TFormMain::TbnStopClick(QObject*) {
 // A row for the file the engine has just finished, under the number its name carries. A file
 // that is no longer there (its folder went during the take) gets no row but a word of why.
 void TFormMain::ListFinishedRecording(int32_t number) {
-  const std::string path = FPlayer->FFileName;
+  const std::string path = FPlayer->FileName();
   std::error_code ignored;
   if (!std::filesystem::exists(path, ignored)) {
     Application->MessageBox(
@@ -218,7 +217,7 @@ std::string TFormMain::MakeNextTakeFile() {
     return {};
   }
   ListFinishedRecording(full);
-  const std::string fullName = ExtractFileName(FPlayer->FFileName);
+  const std::string fullName = ExtractFileName(FPlayer->FileName());
   ShowNotice("Next: " + ExtractFileName(next),
              fullName + " holds as much as a WAV file can: the recording goes on in " + ExtractFileName(next) + ".");
   return next;
@@ -232,8 +231,7 @@ void TFormMain::TbnPlayClick(QObject*) {
     Application->MessageBox(why, "Error", MB_ICONINFORMATION);
     return;
   }
-  FPlayer->FFileName = path;
-  if (!FPlayer->StartPlay()) return;
+  if (!FPlayer->StartPlay(path)) return;
   FPlayEndedWhilePaused = false;
   SetState(tsPlaying);
 }
@@ -270,7 +268,7 @@ void TFormMain::TimerMediaTimer(QObject*) {
   } else if (FState == tsRecording) {
     LblTime->setText(QString::fromStdString(FormatTime(FPlayer->GetRecordPosition())));
     ProgressBarVol->setValue(FPlayer->GetPeak());
-    LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->FBytesRecorded, UserNumberMarks())));
+    LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->BytesRecorded(), UserNumberMarks())));
   }
   LblRun->setVisible(LblRun->isHidden());  // blinks: the visible property, not on-screen state
 }

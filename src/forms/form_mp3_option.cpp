@@ -101,6 +101,18 @@ void TFormMP3Option::CmbOptimizationChange(QObject*) {
   ShowLameOptions();
 }
 
+void TFormMP3Option::Load(int32_t bitRate, int32_t mode, int32_t optimization) {
+  // A bit rate that is not offered leaves the list without a selection.
+  const auto offered = std::find(FBitRates.begin(), FBitRates.end(), bitRate);
+  CmbBitRate->setCurrentIndex(static_cast<int>(offered - FBitRates.begin()));
+  CmbMode->setCurrentIndex(mode);
+  CmbOptimization->setCurrentIndex(optimization);
+  FBitRate = bitRate;
+  FMode = mode;
+  FOptimization = optimization;
+  ShowLameOptions();
+}
+
 void TFormMP3Option::ShowLameOptions() {
   LblLameOption->setText(QString::fromStdString(BuildLameOptions(FBitRate, FMode, FOptimization)));
 }

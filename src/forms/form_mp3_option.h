@@ -33,19 +33,27 @@ class TFormMP3Option : public TModalForm {
   void CmbModeChange(QObject* sender);
   void CmbOptimizationChange(QObject* sender);
 
-  std::array<int32_t, 14> FBitRates{};
-  std::array<const char*, 3> FModeNames{};
-  std::array<const char*, 3> FOptimizationNames{};
-  // The values being edited: loaded by the main window before showing, read back after OK.
-  int32_t FBitRate = 0;
-  int32_t FMode = 0;
-  int32_t FOptimization = 0;
-
-  // Shows the options that the three values give.
-  void ShowLameOptions();
+  // The values to edit, loaded by the main window before showing: each list shows its value (none
+  // where it is not offered), and the preview the options they give.
+  void Load(int32_t bitRate, int32_t mode, int32_t optimization);
+  // The values as edited, read back after OK.
+  int32_t BitRate() const { return FBitRate; }
+  int32_t Mode() const { return FMode; }
+  int32_t Optimization() const { return FOptimization; }
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  // Shows the options that the three values give.
+  void ShowLameOptions();
+
+  std::array<int32_t, 14> FBitRates{};
+  std::array<const char*, 3> FModeNames{};
+  std::array<const char*, 3> FOptimizationNames{};
+  int32_t FBitRate = 0;
+  int32_t FMode = 0;
+  int32_t FOptimization = 0;
 };
 
 extern TFormMP3Option* FormMP3Option;

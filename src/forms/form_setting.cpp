@@ -103,6 +103,11 @@ void TFormSetting::showEvent(QShowEvent* event) {
   TModalForm::showEvent(event);
 }
 
+void TFormSetting::ShowDevices(int32_t device) {
+  FDevice = device;
+  ShowDevices();
+}
+
 void TFormSetting::ShowDevices() {
   if (FDevice == -1) return;
   CmbDevice->clear();

@@ -45,6 +45,7 @@ class TFormSetting : public TModalForm {
   void BtnDefaultDirClick(QObject* sender);
 
   // Filling, for the main window and the handlers above.
+  void ShowDevices(int32_t device);  // FDevice from now on, then as below; -1: none, and no handler acts
   void ShowDevices();        // the mixers' names, FDevice chosen; nothing while FDevice is -1
   bool ShowInputs();         // the inputs of FDevice; false, with none listed, when unreadable
   void ShowSelectedInput();  // the input of FDevice that is on, into FSource
@@ -54,16 +55,21 @@ class TFormSetting : public TModalForm {
   void ShowByteRate(uint32_t flag);
   void ShowFolder(const std::string& folder);  // into FFolder, and LblDefaultDir as far as its text can
 
-  // State, public: the main window reads the choices from here
-  int32_t FDevice = 0;
-  int32_t FSource = 0;
-  uint32_t FFormat = 0;
-  std::string FFolder;  // for new recordings: its path's bytes, which a text may not hold
+  // The choices, which the main window reads after OK.
+  int32_t Device() const { return FDevice; }
+  int32_t Source() const { return FSource; }
+  uint32_t Format() const { return FFormat; }
+  const std::string& Folder() const { return FFolder; }
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  int32_t FDevice = 0;
+  int32_t FSource = 0;
+  uint32_t FFormat = 0;
+  std::string FFolder;  // for new recordings: its path's bytes, which a text may not hold
+
   void BuildLayout();
   void ConnectHandlers();
 };

@@ -60,8 +60,8 @@ struct Recording {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
-    if (bytes.size() != kWaveHeaderSize + qsizetype{player.FBytesRecorded} ||
-        qFromLittleEndian<quint32>(bytes.constData() + 40) != player.FBytesRecorded) {
+    if (bytes.size() != kWaveHeaderSize + qsizetype{player.BytesRecorded()} ||
+        qFromLittleEndian<quint32>(bytes.constData() + 40) != player.BytesRecorded()) {
       qWarning("the file does not hold what was recorded");
       return {};
     }
@@ -120,7 +120,7 @@ class CaptureCardFaults : public QObject {
     Recording rec(kOverrunningCard);
     QVERIFY(rec.started);
     QTest::qWait(kOverrunAtMs + 1200);
-    QVERIFY(LostBytes(*waveIn_, rec.player.FWaveIn) > 0);
+    QVERIFY(LostBytes(*waveIn_, rec.player.WaveIn()) > 0);
     QVERIFY(rec.window.reported.empty());
     rec.Stop();
 

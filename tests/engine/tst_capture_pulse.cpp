@@ -149,7 +149,7 @@ class CapturePulse : public QObject {
     QTest::qWait(500);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     QTest::qWait(500);
-    QCOMPARE(LostBytes(*waveIn_, capture.player.FWaveIn), uint64_t{0});
+    QCOMPARE(LostBytes(*waveIn_, capture.player.WaveIn()), uint64_t{0});
     capture.Stop();
     QVERIFY(capture.HoldsTheTimeItRan());
     const std::vector<double> samples = capture.Samples();

@@ -13,8 +13,8 @@ struct Playback {
     file.open(QIODevice::WriteOnly);
     card.mci.fileLengths[path.toStdString()] = 2500;
     window.player = &player;
-    player.FFileName = path.toStdString();
   }
+  bool Start() { return player.StartPlay(path.toStdString()); }
   void Run(int ms) {
     card.Advance(ms);
     QCoreApplication::sendPostedEvents();
@@ -40,14 +40,14 @@ class PlaybackEngine : public QObject {
  private slots:
   void playsToTheEnd() {
     Playback play;
-    QVERIFY(play.player.StartPlay());
+    QVERIFY(play.Start());
     QCOMPARE(play.card.mci.sent.size(), size_t(2));
     const VirtualMci::Sent open = play.card.mci.sent[0], start = play.card.mci.sent[1];
     QCOMPARE(open.command, MCI_OPEN);
     QCOMPARE(open.device, 0u);
     QCOMPARE(open.flags, DWORD_PTR(MCI_OPEN_ELEMENT | MCI_WAIT));
     QCOMPARE(start.command, MCI_PLAY);
-    QCOMPARE(start.device, play.player.FMciDevice);
+    QCOMPARE(start.device, play.player.MciDevice());
     QCOMPARE(start.flags, DWORD_PTR(MCI_NOTIFY));
     QCOMPARE(start.callback, DWORD_PTR(play.window.Handle()));
     QCOMPARE(play.player.GetPlayLength(), 2500);
@@ -65,7 +65,7 @@ class PlaybackEngine : public QObject {
   // A stop closes the device, and the next play starts from the beginning.
   void pauseResumeAndStop() {
     Playback play;
-    QVERIFY(play.player.StartPlay());
+    QVERIFY(play.Start());
     play.Run(700);
     QVERIFY(play.player.PausePlay());
     play.Run(5000);
@@ -75,7 +75,7 @@ class PlaybackEngine : public QObject {
     play.Run(1800);
     QCOMPARE(play.window.notices, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
     QVERIFY(play.player.StopPlay());
-    QVERIFY(play.player.StartPlay());
+    QVERIFY(play.Start());
     QCOMPARE(play.player.GetPlayPosition(), 0);
     QVERIFY(play.player.StopPlay());
     QVERIFY(play.Shown().empty());
@@ -85,7 +85,7 @@ class PlaybackEngine : public QObject {
   void missingFile() {
     Playback play;
     QFile::remove(play.path);
-    QVERIFY(!play.player.StartPlay());
+    QVERIFY(!play.Start());
     QVERIFY(play.card.mci.sent.empty());
     QVERIFY(play.Shown().empty());
   }
@@ -111,17 +111,20 @@ class PlaybackEngine : public QObject {
     QFETCH(uint, code);
     QFETCH(QString, text);
     Playback play;
-    play.player.FMciDevice = 77;
+    // The device of an earlier playback, which a failed open must not overwrite.
+    QVERIFY(play.Start());
+    QVERIFY(play.player.StopPlay());
+    const MCIDEVICEID earlier = play.player.MciDevice();
     play.card.mci.Fail(command, code);
     QStringList expected{"Error|" + text};
     switch (command) {
       case MCI_OPEN:
-        QVERIFY(!play.player.StartPlay());
-        QCOMPARE(play.player.FMciDevice, 77u);
+        QVERIFY(!play.Start());
+        QCOMPARE(play.player.MciDevice(), earlier);
         break;
-      case MCI_PLAY: QVERIFY(!play.player.StartPlay()); break;
+      case MCI_PLAY: QVERIFY(!play.Start()); break;
       default:
-        QVERIFY(play.player.StartPlay());
+        QVERIFY(play.Start());
         if (command == MCI_PAUSE) QVERIFY(!play.player.PausePlay());
         if (command == MCI_RESUME) QVERIFY(!play.player.ResumePlay());
         if (command == MCI_CLOSE) QVERIFY(!play.player.StopPlay());
@@ -138,7 +141,7 @@ class PlaybackEngine : public QObject {
   void failedPlayClosesTheDevice() {
     Playback play;
     play.card.mci.Fail(MCI_PLAY, MCIERR_HARDWARE);
-    QVERIFY(!play.player.StartPlay());
+    QVERIFY(!play.Start());
     QCOMPARE(Commands(play.card.mci), (std::vector<UINT>{MCI_OPEN, MCI_PLAY, MCI_CLOSE}));
     QCOMPARE(play.card.mci.sent[2].flags, DWORD_PTR(MCI_WAIT));
     QCOMPARE(play.card.mci.OpenDeviceCount(), size_t(0));
@@ -148,7 +151,7 @@ class PlaybackEngine : public QObject {
   // What the closing window relies on: a running playback is closed without a message.
   void shutdownClosesThePlayback() {
     Playback play;
-    QVERIFY(play.player.StartPlay());
+    QVERIFY(play.Start());
     play.player.Shutdown();
     QCOMPARE(play.card.mci.OpenDeviceCount(), size_t(0));
     QVERIFY(play.Shown().empty());

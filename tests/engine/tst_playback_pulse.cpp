@@ -64,10 +64,9 @@ class PlaybackPulse : public QObject {
     TMyMediaPlayer player(window.Handle(), window);
     SinkRecorder recorder(files_.filePath("monitor.raw"));
     QTest::qWait(200);
-    player.FFileName = files_.filePath(file).toStdString();
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(player.StartPlay());
+    QVERIFY(player.StartPlay(files_.filePath(file).toStdString()));
     QCOMPARE(player.GetPlayLength(), 2500);
     if (pauseAt >= 0) {
       QTest::qWait(pauseAt);
@@ -106,8 +105,7 @@ class PlaybackPulse : public QObject {
   void stopInTheMiddle() {
     EngineWindow window;
     TMyMediaPlayer player(window.Handle(), window);
-    player.FFileName = files_.filePath("tone.wav").toStdString();
-    QVERIFY(player.StartPlay());
+    QVERIFY(player.StartPlay(files_.filePath("tone.wav").toStdString()));
     QTest::qWait(500);
     QVERIFY(player.StopPlay());
     SinkRecorder recorder(files_.filePath("after-stop.raw"));
@@ -123,12 +121,14 @@ class PlaybackPulse : public QObject {
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("not a sound at all");
     text.close();
-    player.FFileName = text.fileName().toStdString();
-    player.FMciDevice = 42;
-    QVERIFY(!player.StartPlay());
+    // The device of an earlier playback, which a failed open must not overwrite.
+    QVERIFY(player.StartPlay(files_.filePath("tone.wav").toStdString()));
+    QVERIFY(player.StopPlay());
+    const MCIDEVICEID earlier = player.MciDevice();
+    QVERIFY(!player.StartPlay(text.fileName().toStdString()));
     QCOMPARE(window.reported,
              QStringList{"Error|No media device can play this file: it is not a sound file of a known kind."});
-    QCOMPARE(player.FMciDevice, 42u);
+    QCOMPARE(player.MciDevice(), earlier);
   }
 
  private:

@@ -60,7 +60,7 @@ class SoundServerDies : public QObject {
     TMyMediaPlayer player(window.Handle(), window);
     window.player = &player;
     QVERIFY(StartRecording(player, device, path, 2, 16, 44100));
-    QTRY_VERIFY_WITH_TIMEOUT(player.FBytesRecorded >= 176400, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player.BytesRecorded() >= 176400, 10000);
 
     const double cpuBefore = ProcessCpuSeconds();
     QElapsedTimer clock;
@@ -86,10 +86,10 @@ class SoundServerDies : public QObject {
 
     // Whole: all that came before the server died, under a header that counts it.
     const QByteArray bytes = FileContents(path);
-    const WaveHeader header = BuildWaveHeader(2, 16, 44100, player.FBytesRecorded);
+    const WaveHeader header = BuildWaveHeader(2, 16, 44100, player.BytesRecorded());
     QCOMPARE(bytes.left(kWaveHeaderSize), QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize));
-    QCOMPARE(qint64(bytes.size()), qint64(kWaveHeaderSize) + player.FBytesRecorded);
-    QVERIFY(player.FBytesRecorded >= 176400);
+    QCOMPARE(qint64(bytes.size()), qint64(kWaveHeaderSize) + player.BytesRecorded());
+    QVERIFY(player.BytesRecorded() >= 176400);
     QVERIFY(window.reported.size() <= 1);  // the one message, and no other
   }
 
@@ -104,8 +104,7 @@ class SoundServerDies : public QObject {
     EngineWindow window;
     TMyMediaPlayer player(window.Handle(), window);
     window.player = &player;
-    player.FFileName = folder.filePath("tone.wav").toStdString();
-    QVERIFY(player.StartPlay());
+    QVERIFY(player.StartPlay(folder.filePath("tone.wav").toStdString()));
     QTRY_VERIFY_WITH_TIMEOUT(player.GetPlayPosition() > 500, 10000);
     QElapsedTimer clock;
     clock.start();

@@ -50,6 +50,30 @@ class WaveFile : public QObject {
     QCOMPARE(Bytes(BuildWaveHeader(channels, bits, rate, dataSize)).toHex(' '), expected.toHex(' '));
   }
 
+  // A take's length in the list: whole seconds of its data, right up to the largest file.
+  void recordedDuration_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<uint>("bytes");
+    QTest::addColumn<int>("duration");
+    QTest::newRow("a byte short of a second") << 2 << 16 << 44100 << 176399u << 0;
+    QTest::newRow("one second") << 2 << 16 << 44100 << 176400u << 1000;
+    QTest::newRow("2.9 seconds") << 2 << 16 << 44100 << 511560u << 2000;
+    QTest::newRow("2^31 bytes") << 2 << 16 << 44100 << 0x80000000u << 12173000;
+    QTest::newRow("largest file, CD quality") << 2 << 16 << 44100 << kMaxWaveDataSize << 24347000;
+    QTest::newRow("largest file, 11 kHz 8-bit mono") << 1 << 8 << 11025 << kMaxWaveDataSize << 389566000;
+    QTest::newRow("no format set") << 0 << 0 << 0 << 1000u << 0;
+  }
+  void recordedDuration() {
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    QFETCH(uint, bytes);
+    QFETCH(int, duration);
+    QCOMPARE(WholeSecondsOfData(bytes, BytesPerSecond(channels, bits, rate)), duration);
+  }
+
   void createNeverWritesOver_data() {
     QTest::addColumn<QString>("there");
     QTest::newRow("a file") << "file";

@@ -1,6 +1,7 @@
 // ctest-labels: threads
 // The three conversion commands with the real encoder; sox makes the WAV files and mpg123 reads
 // the MP3 files back.
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -193,7 +194,9 @@ class Convert : public QObject {
   void warningKeepsTheRow() {
     QVERIFY(MakeWav(Path("Untitled7.wav"), "0.5"));
     AddRow("7", "Untitled7.wav")->setSelected(true);
-    form_->FLameOptions += " --highpass 0.001";
+    // Options the encoder takes from its environment, ahead of ours.
+    qputenv("LAMEOPT", "--highpass 0.001");
+    const auto restore = qScopeGuard([] { qunsetenv("LAMEOPT"); });
     ModalDriver driver;
     form_->TbnConvert->click();
     QCOMPARE(driver.messages.size(), size_t(1));
@@ -327,9 +330,11 @@ class Convert : public QObject {
   void convertOnCompletion() {
     QFETCH(bool, convert);
     AddRow("3", "Untitled3.wav");
-    form_->FDefaultDir = folder_.toStdString();
-    form_->FTrackNo = 4;
-    form_->FConvertToMp3 = convert;
+    // The takes of an earlier run hold the numbers up to 3.
+    for (int taken = 0; taken <= 3; ++taken)
+      QVERIFY(QFile(Path(QString("Untitled%1.wav").arg(taken))).open(QIODevice::WriteOnly));
+    form_->SetDefaultDir(folder_.toStdString());
+    form_->SetConvertToMp3(convert);
     ModalDriver driver;
     form_->TbnRecord->click();
     for (int ms = 0; ms < 2500; ms += 10) {
@@ -339,7 +344,7 @@ class Convert : public QObject {
     form_->TbnStop->click();
 
     QVERIFY(driver.messages.empty());
-    QCOMPARE(form_->FTrackNo, 5);
+    QCOMPARE(form_->TrackNo(), 5);
     QCOMPARE(RowAt(*form_->LvwSoundFile, 1), (Row{"4", "00:00:02", "Untitled4.wav", folder_}));
     QCOMPARE(form_->LvwSoundFile->topLevelItemCount(), convert ? 3 : 2);
     QCOMPARE(QFile::exists(Path("Untitled4.mp3")), convert);

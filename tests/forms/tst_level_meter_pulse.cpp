@@ -33,8 +33,8 @@ class LevelMeterPulse : public QObject {
     TFormMain form;
     FormMain = &form;
     form.DoCreate();
-    QCOMPARE(form.FFormatFlag, 0x800u);
-    form.FDefaultDir = folder.path().toStdString() + "/";
+    QCOMPARE(form.FormatFlag(), 0x800u);
+    form.SetDefaultDir(folder.path().toStdString() + "/");
     form.TbnRecord->click();
     QCOMPARE(form.State(), tsRecording);
     QCOMPARE(form.ProgressBarVol->maximum(), 32767);

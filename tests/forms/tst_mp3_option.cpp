@@ -15,7 +15,7 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-Settings SettingsOf(const TFormMain& form) { return {form.FMp3BitRate, form.FMp3Mode, form.FMp3Optimization}; }
+Settings SettingsOf(const TFormMain& form) { return {form.Mp3BitRate(), form.Mp3Mode(), form.Mp3Optimization()}; }
 
 // What the dialog shows: the three selections (empty when nothing is selected) and the preview.
 QStringList Shown(const TFormMP3Option& dialog) {
@@ -106,20 +106,18 @@ class Mp3Option : public QObject {
   void opening() {
     QFETCH(Settings, settings);
     QFETCH(QStringList, shown);
-    form_->FMp3BitRate = settings.bitRate;
-    form_->FMp3Mode = settings.mode;
-    form_->FMp3Optimization = settings.optimization;
-    const std::string options = form_->FLameOptions;
+    form_->SetMp3Options(settings.bitRate, settings.mode, settings.optimization);
+    const std::string options = form_->LameOptions();
     Open([&](TFormMP3Option& dialog) {
       QCOMPARE(Shown(dialog), shown);
-      QCOMPARE(dialog.FBitRate, settings.bitRate);
-      QCOMPARE(dialog.FMode, settings.mode);
-      QCOMPARE(dialog.FOptimization, settings.optimization);
+      QCOMPARE(dialog.BitRate(), settings.bitRate);
+      QCOMPARE(dialog.Mode(), settings.mode);
+      QCOMPARE(dialog.Optimization(), settings.optimization);
       QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.CmbOptimization));
       QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     QCOMPARE(SettingsOf(*form_), settings);
-    QCOMPARE(form_->FLameOptions, options);
+    QCOMPARE(form_->LameOptions(), options);
   }
 
   // The focus goes from the optimisation list through the other two lists to OK and Cancel.
@@ -176,7 +174,7 @@ class Mp3Option : public QObject {
       if (closing == "close") dialog.close();
     });
     QCOMPARE(SettingsOf(*form_), stored);
-    QCOMPARE(QString::fromStdString(form_->FLameOptions), options);
+    QCOMPARE(QString::fromStdString(form_->LameOptions()), options);
   }
 
   // A cancelled pick is gone at the next opening; a stored one is what the next opening shows.
@@ -200,27 +198,24 @@ class Mp3Option : public QObject {
   // A bit rate that the list does not offer survives OK untouched: opening selected nothing and
   // changed nothing.
   void unofferedBitRateKeptByOk() {
-    form_->FMp3BitRate = 100;
+    form_->SetMp3Options(100, form_->Mp3Mode(), form_->Mp3Optimization());
     Open([](TFormMP3Option& dialog) {
       Pick(dialog.CmbOptimization, "Speed");
       dialog.BtnOk->click();
     });
     QCOMPARE(SettingsOf(*form_), (Settings{100, 1, 1}));
-    QCOMPARE(form_->FLameOptions, std::string(" -b 100 -m j  -f "));
+    QCOMPARE(form_->LameOptions(), std::string(" -b 100 -m j  -f "));
   }
 
   // Selections made by code are not picks: they change neither the values nor the preview.
   void selectionByCodeIsNoPick() {
-    dialog_->FBitRate = 128;
-    dialog_->FMode = 1;
-    dialog_->FOptimization = 2;
-    dialog_->ShowLameOptions();
+    dialog_->Load(128, 1, 2);
     dialog_->CmbBitRate->setCurrentIndex(0);
     dialog_->CmbMode->setCurrentIndex(0);
     dialog_->CmbOptimization->setCurrentIndex(0);
-    QCOMPARE(dialog_->FBitRate, 128);
-    QCOMPARE(dialog_->FMode, 1);
-    QCOMPARE(dialog_->FOptimization, 2);
+    QCOMPARE(dialog_->BitRate(), 128);
+    QCOMPARE(dialog_->Mode(), 1);
+    QCOMPARE(dialog_->Optimization(), 2);
     QCOMPARE(dialog_->LblLameOption->text(), QString(" -b 128 -m j  -h "));
   }
 };

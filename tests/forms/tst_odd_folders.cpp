@@ -56,7 +56,7 @@ class OddFolders : public QObject {
     MainWindowOnCard window;
     TFormMain& form = *window.form;
     FormMain = &form;
-    form.FDefaultDir = folder;
+    form.SetDefaultDir(folder);
 
     form.TbnRecord->click();
     for (int ms = 0; ms < 1000; ms += 10) {

@@ -135,7 +135,7 @@ class RecordingFolder : public QObject {
       forms.emplace();
     }
     const std::string music = folders.Path("home/Music/").toStdString();
-    QCOMPARE(FormMain->FDefaultDir, music);
+    QCOMPARE(FormMain->DefaultDir(), music);
     QCOMPARE(FormMain->LblStatus->text(), QString("Takes go to Music"));
     QVERIFY(FormMain->LblStatus->toolTip().endsWith(" so new recordings go to " + QString::fromStdString(music) + "."));
     QCOMPARE(FormMain->LblStatus->accessibleDescription(), FormMain->LblStatus->toolTip());
@@ -150,7 +150,7 @@ class RecordingFolder : public QObject {
     });
     FormMain->TbnSetting->click();
     QCOMPARE(shown, QString::fromStdString(music));
-    QCOMPARE(FormMain->FDefaultDir, music);
+    QCOMPARE(FormMain->DefaultDir(), music);
   }
 };
 

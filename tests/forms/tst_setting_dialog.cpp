@@ -173,9 +173,9 @@ class SettingDialog : public QObject {
     card.mixer.devices[0].Selector().values = {0, 0, 1, 1};
     ModalDriver driver;
     SettingsForms forms;
-    FormMain->FConvertToMp3 = true;
-    FormMain->FDefaultDir = "/music/";
-    QCOMPARE(FormMain->FFormatFlag, 0x800u);
+    FormMain->SetConvertToMp3(true);
+    FormMain->SetDefaultDir("/music/");
+    QCOMPARE(FormMain->FormatFlag(), 0x800u);
     const std::vector<Shown> seen = OpenSettings({kOk});
     QCOMPARE(seen.size(), size_t(1));
     const Shown& shown = seen[0];
@@ -195,11 +195,11 @@ class SettingDialog : public QObject {
     QVERIFY(shown.convert);
     QCOMPARE(shown.folder, QString("/music/"));
 
-    QCOMPARE(FormMain->FDeviceId, 0);
-    QCOMPARE(FormMain->FFormatFlag, 0x800u);
-    QCOMPARE(FormMain->FDefaultDir, std::string("/music/"));
-    QVERIFY(FormMain->FConvertToMp3);
-    QCOMPARE(FormMain->FSampleRate, 44100);
+    QCOMPARE(FormMain->DeviceId(), 0);
+    QCOMPARE(FormMain->FormatFlag(), 0x800u);
+    QCOMPARE(FormMain->DefaultDir(), std::string("/music/"));
+    QVERIFY(FormMain->ConvertToMp3());
+    QCOMPARE(FormMain->SampleRate(), 44100);
     QCOMPARE(FormatLabels(), QStringList({"Stereo", "16-bit", "44100Hz"}));
     // Filling wrote back the value it read; OK chose the input that was on.
     const auto& writes = card.mixer.devices[0].writes;
@@ -256,7 +256,7 @@ class SettingDialog : public QObject {
     QCOMPARE(device.Fader(0).values, (Values{30, 30}));
     QCOMPARE(device.Fader(1).values, (Values{100, 100}));
     QCOMPARE(OnPerItem(device.Selector()), close == 2 ? (Values{0, 1}) : (Values{1, 0}));
-    QCOMPARE(FormMain->FFormatFlag, close == 2 ? 0x1u : 0x800u);
+    QCOMPARE(FormMain->FormatFlag(), close == 2 ? 0x1u : 0x800u);
     QCOMPARE(FormatLabels(),
              close == 2 ? QStringList({"Mono", "8-bit", "11025Hz"}) : QStringList({"Stereo", "16-bit", "44100Hz"}));
   }
@@ -272,10 +272,10 @@ class SettingDialog : public QObject {
     QCOMPARE(seen[0].formats, QStringList({"44.100 kHz, 16 bit, mono", "48.000 kHz, 16 bit, mono"}));
     QCOMPARE(seen[0].format, -1);
     QCOMPARE(seen[0].byteRate, QString("10.094 MB/min"));
-    QCOMPARE(FormMain->FFormatFlag, 0u);
-    QCOMPARE(FormMain->FChannels, 2);
-    QCOMPARE(FormMain->FBitsPerSample, 16);
-    QCOMPARE(FormMain->FSampleRate, 44100);
+    QCOMPARE(FormMain->FormatFlag(), 0u);
+    QCOMPARE(FormMain->Channels(), 2);
+    QCOMPARE(FormMain->BitsPerSample(), 16);
+    QCOMPARE(FormMain->SampleRate(), 44100);
   }
 
   // Another device: its inputs, volume and formats, the dialog's format chosen where the new list
@@ -299,8 +299,8 @@ class SettingDialog : public QObject {
     QCOMPARE(changed.format, 2);
     QCOMPARE(changed.byteRate, QString("10.094 MB/min"));
     QCOMPARE(seen[2].byteRate, QString("1.262 MB/min"));
-    QCOMPARE(FormMain->FDeviceId, 1);
-    QCOMPARE(FormMain->FFormatFlag, 0x2u);
+    QCOMPARE(FormMain->DeviceId(), 1);
+    QCOMPARE(FormMain->FormatFlag(), 0x2u);
     QCOMPARE(FormatLabels(), QStringList({"Stereo", "8-bit", "11025Hz"}));
     QCOMPARE(OnPerItem(card.mixer.devices[1].Selector()), (Values{0, 1}));
   }
@@ -317,7 +317,7 @@ class SettingDialog : public QObject {
     const std::vector<Shown> seen = OpenSettings({Pick(&TFormSetting::CmbDevice, 1), kOk});
     QCOMPARE(seen[0].devices, QStringList({"A", "C"}));
     QCOMPARE(seen[1].formatFlags, QList<uint>({0x1}));
-    QCOMPARE(FormMain->FDeviceId, 2);
+    QCOMPARE(FormMain->DeviceId(), 2);
     QVERIFY(!card.mixer.devices[2].writes.empty());
   }
 
@@ -328,7 +328,7 @@ class SettingDialog : public QObject {
     for (const char* name : {"A", "B"}) card.AddDevice(name, kAllFormats);
     ModalDriver driver;
     SettingsForms forms;
-    FormMain->FDeviceId = 1;
+    FormMain->SetRecordingDevice(1, FormMain->FormatFlag());
     const auto change = [&card](TFormSetting&) {
       card.AddDevice("C", kAllFormats);
       card.mixer.devices[0].capsFail = true;  // A is gone
@@ -340,7 +340,7 @@ class SettingDialog : public QObject {
     QCOMPARE(seen[0].device, 1);
     QCOMPARE(seen[1].devices, QStringList({"B", "C"}));
     QCOMPARE(seen[1].device, 0);
-    QCOMPARE(FormMain->FDeviceId, 1);
+    QCOMPARE(FormMain->DeviceId(), 1);
   }
 
   // A device appears while the dialog, opened without one, is open: the main window takes it,
@@ -349,7 +349,7 @@ class SettingDialog : public QObject {
     VirtualSoundCard card;
     ModalDriver driver;
     SettingsForms forms;
-    QCOMPARE(FormMain->FDeviceId, -1);
+    QCOMPARE(FormMain->DeviceId(), -1);
     const auto appear = [&card](TFormSetting&) {
       card.AddDevice("New", kAllFormats);
       PostDeviceChange();
@@ -357,8 +357,8 @@ class SettingDialog : public QObject {
     };
     const std::vector<Shown> seen = OpenSettings({appear, kOk});
     QVERIFY(seen[1].devices.isEmpty());
-    QCOMPARE(FormMain->FDeviceId, 0);
-    QCOMPARE(FormMain->FFormatFlag, 0x800u);
+    QCOMPARE(FormMain->DeviceId(), 0);
+    QCOMPARE(FormMain->FormatFlag(), 0x800u);
     QVERIFY(FormMain->TbnRecord->isEnabled());
   }
 
@@ -381,8 +381,8 @@ class SettingDialog : public QObject {
     QCOMPARE(changed.formatFlags.size(), 20);
     QCOMPARE(changed.format, 15);
     QCOMPARE(changed.byteRate, QString("10.986 MB/min"));
-    QCOMPARE(FormMain->FDeviceId, 1);
-    QCOMPARE(FormMain->FFormatFlag, 0x8000u);
+    QCOMPARE(FormMain->DeviceId(), 1);
+    QCOMPARE(FormMain->FormatFlag(), 0x8000u);
     QVERIFY(card.mixer.devices[1].writes.empty());
     QVERIFY(driver.messages.empty());
   }
@@ -433,12 +433,12 @@ class SettingDialog : public QObject {
     else destination.line.componentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
     ModalDriver driver;
     SettingsForms forms;
-    FormMain->FDefaultDir = "/before/";
+    FormMain->SetDefaultDir("/before/");
     const std::vector<Shown> seen = OpenSettings({kOk});
     QVERIFY(seen.empty());
     QVERIFY(!FormSetting->isVisible());
-    QCOMPARE(FormMain->FDefaultDir, std::string("/before/"));
-    QCOMPARE(FormMain->FFormatFlag, 0x800u);
+    QCOMPARE(FormMain->DefaultDir(), std::string("/before/"));
+    QCOMPARE(FormMain->FormatFlag(), 0x800u);
   }
 
   // Without a sound device only the convert switch and the folder can be changed.
@@ -446,7 +446,7 @@ class SettingDialog : public QObject {
     VirtualSoundCard card;
     ModalDriver driver;
     SettingsForms forms;
-    FormMain->FDefaultDir = "/before/";
+    FormMain->SetDefaultDir("/before/");
     const std::vector<Shown> seen = OpenSettings({Press(Qt::Key_End),
                                                           [](TFormSetting& dialog) { dialog.ChkConvertMP3->click(); },
                                                           kOk});
@@ -456,12 +456,12 @@ class SettingDialog : public QObject {
     QVERIFY(seen[0].formats.isEmpty());
     QVERIFY(seen[0].byteRate.isEmpty());
     QVERIFY(!seen[0].volumeEnabled);
-    QCOMPARE(FormSetting->FDevice, -1);
-    QCOMPARE(FormMain->FDeviceId, -1);
-    QCOMPARE(FormMain->FFormatFlag, 0u);
+    QCOMPARE(FormSetting->Device(), -1);
+    QCOMPARE(FormMain->DeviceId(), -1);
+    QCOMPARE(FormMain->FormatFlag(), 0u);
     QCOMPARE(FormatLabels(), QStringList({"", "", ""}));
-    QVERIFY(FormMain->FConvertToMp3);
-    QCOMPARE(FormMain->FDefaultDir, std::string("/before/"));
+    QVERIFY(FormMain->ConvertToMp3());
+    QCOMPARE(FormMain->DefaultDir(), std::string("/before/"));
   }
 
   // The folder chooser offers folders only; the chosen one gets one trailing slash on OK, the
@@ -486,7 +486,7 @@ class SettingDialog : public QObject {
     card.AddDevice("Card", kAllFormats);
     ModalDriver driver;
     SettingsForms forms;
-    FormMain->FDefaultDir = before.toStdString();
+    FormMain->SetDefaultDir(before.toStdString());
     QString title;
     bool foldersOnly = false;
     const Step browse = [&](TFormSetting& dialog) {
@@ -505,7 +505,7 @@ class SettingDialog : public QObject {
     QCOMPARE(title, QString("Select Folder"));
     QVERIFY(foldersOnly);
     QCOMPARE(seen[1].folder, chosen.isEmpty() ? QFile::decodeName(before) : chosen);
-    QCOMPARE(QByteArray::fromStdString(FormMain->FDefaultDir), expected);
+    QCOMPARE(QByteArray::fromStdString(FormMain->DefaultDir()), expected);
   }
 };
 

@@ -110,14 +110,14 @@ class SettingOnServer : public QObject {
     MakeTone(tone, 3, 440);
     ModalDriver driver;
     SettingsForms forms;
-    FormMain->FDefaultDir = folder.path().toStdString() + "/";
+    FormMain->SetDefaultDir(folder.path().toStdString() + "/");
     OpenSettings({[](TFormSetting& dialog) {
       const int mono22k = dialog.CmbFormat->findData(0x40u);  // 22.050 kHz, 16 bit, mono
       QVERIFY(mono22k >= 0);
       PickItem(dialog.CmbFormat, mono22k);
       QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
     }});
-    QCOMPARE(FormMain->FFormatFlag, 0x40u);
+    QCOMPARE(FormMain->FormatFlag(), 0x40u);
     SinkPlayer playing(tone);
     QTest::qWait(300);
     FormMain->TbnRecord->click();

@@ -47,12 +47,12 @@ class Startup : public QObject {
     card.AddDevice("Card", mask);
     ModalDriver driver;
     auto form = CreateMainForm();
-    QCOMPARE(form->FDeviceId, 0);
-    QCOMPARE(form->FFormatFlag, flag);
+    QCOMPARE(form->DeviceId(), 0);
+    QCOMPARE(form->FormatFlag(), flag);
     QCOMPARE(FormatLabels(*form), labels);
-    QCOMPARE(form->FChannels, labels[0] == "Mono" ? 1 : 2);
-    QCOMPARE(form->FBitsPerSample, labels[1].left(labels[1].indexOf('-')).toInt());
-    QCOMPARE(form->FSampleRate, labels[2].chopped(2).toInt());
+    QCOMPARE(form->Channels(), labels[0] == "Mono" ? 1 : 2);
+    QCOMPARE(form->BitsPerSample(), labels[1].left(labels[1].indexOf('-')).toInt());
+    QCOMPARE(form->SampleRate(), labels[2].chopped(2).toInt());
     QVERIFY(driver.messages.empty());
     QVERIFY(form->TbnRecord->isEnabled());
     QVERIFY(form->TbnPlay->isEnabled());
@@ -66,7 +66,7 @@ class Startup : public QObject {
     card.AddDevice("Card", 0x1);
     card.waveIn.devices[0].capsFail = true;
     auto form = CreateMainForm();
-    QCOMPARE(form->FFormatFlag, 0u);
+    QCOMPARE(form->FormatFlag(), 0u);
     QCOMPARE(FormatLabels(*form), (QStringList{"Stereo", "16-bit", "44100Hz"}));
   }
 
@@ -75,15 +75,15 @@ class Startup : public QObject {
     card.AddDevice("Card", 0xFFFFF);
     auto form = CreateMainForm();
     const std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
-    QCOMPARE(form->FDefaultDir, programFolder);
-    QCOMPARE(form->FLameOptions, std::string(" -b 128 -m j  -h "));
-    QCOMPARE(form->FMp3BitRate, 128);
-    QCOMPARE(form->FMp3Mode, 1);
-    QCOMPARE(form->FMp3Optimization, 2);
-    QCOMPARE(form->FTrackNo, 0);
+    QCOMPARE(form->DefaultDir(), programFolder);
+    QCOMPARE(form->LameOptions(), std::string(" -b 128 -m j  -h "));
+    QCOMPARE(form->Mp3BitRate(), 128);
+    QCOMPARE(form->Mp3Mode(), 1);
+    QCOMPARE(form->Mp3Optimization(), 2);
+    QCOMPARE(form->TrackNo(), 0);
     QCOMPARE(form->State(), tsIdle);
-    QVERIFY(!form->FConvertToMp3);
-    QVERIFY(form->FPlayer != nullptr);
+    QVERIFY(!form->ConvertToMp3());
+    QVERIFY(form->Player() != nullptr);
     QCOMPARE(form->LvwSoundFile->topLevelItemCount(), 0);
     QCOMPARE(form->LvwSoundFile->columnCount(), 4);
     QCOMPARE(form->LvwSoundFile->columnWidth(0), 20);
@@ -129,7 +129,7 @@ class Startup : public QObject {
     QCOMPARE(box.caption, QString("Orvellis"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QVERIFY(!box.mainWindowVisible);
-    QCOMPARE(FormMain->FDeviceId, -1);
+    QCOMPARE(FormMain->DeviceId(), -1);
     QCOMPARE(FormatLabels(*FormMain), (QStringList{"", "", ""}));
     for (TToolButton* button : {FormMain->TbnRecord, FormMain->TbnPlay, FormMain->TbnPause, FormMain->TbnStop})
       QVERIFY(!button->isEnabled());
@@ -145,12 +145,12 @@ class Startup : public QObject {
     ModalDriver driver;
     TFormMain form;
     form.DoCreate();
-    QCOMPARE(form.FDeviceId, -1);
+    QCOMPARE(form.DeviceId(), -1);
     card.AddDevice("Later", 0x400 | 0x8000);
     PostDeviceChange();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(form.FDeviceId, 0);
-    QCOMPARE(form.FFormatFlag, 0x800u);
+    QCOMPARE(form.DeviceId(), 0);
+    QCOMPARE(form.FormatFlag(), 0x800u);
     QCOMPARE(FormatLabels(form), (QStringList{"Stereo", "16-bit", "44100Hz"}));
     QVERIFY(form.TbnRecord->isEnabled() && form.TbnPlay->isEnabled());
     QVERIFY(!form.TbnPause->isEnabled() && !form.TbnStop->isEnabled());

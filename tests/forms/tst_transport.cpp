@@ -33,7 +33,7 @@ struct Recorder {
     form = std::make_unique<TFormMain>(largestTakeData);
     FormMain = form.get();
     form->DoCreate();
-    form->FDefaultDir = folder.path().toStdString() + "/";
+    form->SetDefaultDir(folder.path().toStdString() + "/");
   }
   ~Recorder() {
     form.reset();
@@ -56,7 +56,7 @@ struct Recorder {
     QTreeWidgetItem* row = form->LvwSoundFile->topLevelItem(index);
     return {row->text(0), row->text(1), row->text(2), row->text(3)};
   }
-  std::string Path(const char* name) const { return form->FDefaultDir + name; }
+  std::string Path(const char* name) const { return form->DefaultDir() + name; }
   void Select(int index) { form->LvwSoundFile->topLevelItem(index)->setSelected(true); }
   // A recording of ms milliseconds, stopped, listed.
   void RecordFor(int ms) {
@@ -143,7 +143,7 @@ class Transport : public QObject {
     Recorder r(format);
     r.form->TbnRecord->click();
     QCOMPARE(r.form->State(), tsRecording);
-    QCOMPARE(r.form->FPlayer->FFileName, r.Path("Untitled0.wav"));
+    QCOMPARE(r.form->Player()->FileName(), r.Path("Untitled0.wav"));
     QCOMPARE(r.form->LblStatus->text(), QString("Recording"));
     QCOMPARE(r.Buttons(), QString("0011"));
     QVERIFY(r.form->TimerMedia->isActive() && r.form->TimerProgressBar->isActive());
@@ -157,8 +157,8 @@ class Transport : public QObject {
     QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
     // 2.9 s are listed as whole seconds, rounded down.
-    QCOMPARE(r.Row(0), (QStringList{"0", "00:00:02", "Untitled0.wav", QString::fromStdString(r.form->FDefaultDir)}));
-    QCOMPARE(r.form->FTrackNo, 1);
+    QCOMPARE(r.Row(0), (QStringList{"0", "00:00:02", "Untitled0.wav", QString::fromStdString(r.form->DefaultDir())}));
+    QCOMPARE(r.form->TrackNo(), 1);
     QCOMPARE(r.Buttons(), QString("1100"));
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
     QCOMPARE(r.form->LblTime->text(), QString("00:00:00"));
@@ -167,8 +167,8 @@ class Transport : public QObject {
     QCOMPARE(r.form->ProgressBarVol->value(), 0);
     QVERIFY(r.form->LblRun->isHidden());
     QVERIFY(!r.form->TimerMedia->isActive() && !r.form->TimerProgressBar->isActive());
-    QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44 + qint64(r.form->FPlayer->FBytesRecorded));
-    QCOMPARE(r.form->FPlayer->FBytesRecorded, DWORD(bytesPerSecond * 29 / 10));  // to its last sound
+    QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44 + qint64(r.form->Player()->BytesRecorded()));
+    QCOMPARE(r.form->Player()->BytesRecorded(), DWORD(bytesPerSecond * 29 / 10));  // to its last sound
 
     r.RecordFor(1000);
     QCOMPARE(r.Row(1)[0], QString("1"));
@@ -314,45 +314,45 @@ class Transport : public QObject {
   void failedCreateMovesToTheNextNumber() {
     QFETCH(bool, diskFull);
     Recorder r;
+    r.RecordFor(1000);  // the next take is number 1
     std::unique_ptr<SmallDisk> disk;
-    std::string folder = r.form->FDefaultDir + "gone/";
+    std::string folder = r.form->DefaultDir() + "gone/";
     if (diskFull) {
       disk = std::make_unique<SmallDisk>();
       folder = disk->Folder();
       disk->Fill();
     }
-    r.form->FDefaultDir = folder;
-    r.form->FTrackNo = 2;
+    r.form->SetDefaultDir(folder);
     r.form->TbnRecord->click();
-    const bool leftAFile = QFile::exists(QString::fromStdString(folder + "Untitled2.wav"));
+    const bool leftAFile = QFile::exists(QString::fromStdString(folder + "Untitled1.wav"));
     disk.reset();
     QCOMPARE(r.form->State(), tsIdle);
-    QCOMPARE(r.form->FTrackNo, 3);
+    QCOMPARE(r.form->TrackNo(), 2);
     QCOMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text,
-             QString::fromStdString("Can't create temporary sound file " + folder + "Untitled2.wav."));
+             QString::fromStdString("Can't create temporary sound file " + folder + "Untitled1.wav."));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.driver.messages[0].icon, QMessageBox::Information);
     QCOMPARE(r.Buttons(), QString("1100"));
-    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
     QVERIFY(!leftAFile);
 
-    r.form->FDefaultDir = r.folder.path().toStdString() + "/";
+    r.form->SetDefaultDir(r.folder.path().toStdString() + "/");
     r.RecordFor(1000);
-    QCOMPARE(r.Row(0)[0], QString("3"));
-    QCOMPARE(r.Row(0)[2], QString("Untitled3.wav"));
+    QCOMPARE(r.Row(1)[0], QString("2"));
+    QCOMPARE(r.Row(1)[2], QString("Untitled2.wav"));
   }
 
   // The folder of a take removed while it runs: Stop says the recording is gone instead of
   // listing a row that points nowhere.
   void takeWhoseFolderVanished() {
     Recorder r;
-    QDir folder(QString::fromStdString(r.form->FDefaultDir));
+    QDir folder(QString::fromStdString(r.form->DefaultDir()));
     QVERIFY(folder.mkdir("takes"));
-    r.form->FDefaultDir += "takes/";
+    r.form->SetDefaultDir(r.form->DefaultDir() + "takes/");
     r.form->TbnRecord->click();
     r.Advance(500);
-    QVERIFY(QDir(QString::fromStdString(r.form->FDefaultDir)).removeRecursively());
+    QVERIFY(QDir(QString::fromStdString(r.form->DefaultDir())).removeRecursively());
     r.Advance(500);
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
@@ -362,7 +362,7 @@ class Transport : public QObject {
                                     " is gone: its folder was removed or renamed while it was being recorded."));
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
-    QCOMPARE(r.form->FTrackNo, 1);
+    QCOMPARE(r.form->TrackNo(), 1);
     QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
   }
@@ -388,14 +388,14 @@ class Transport : public QObject {
     QCOMPARE(r.Row(1)[0], QString("4"));
     QCOMPARE(r.Row(1)[2], QString("Untitled4.wav"));
     QCOMPARE(r.Row(2)[0], QString("6"));  // a dangling link holds its name too
-    QCOMPARE(r.form->FTrackNo, 7);
+    QCOMPARE(r.form->TrackNo(), 7);
     for (const auto& [name, bytes] : earlier) {
       QFile file(QString::fromStdString(r.Path(name.c_str())));
       QVERIFY(file.open(QIODevice::ReadOnly));
       QCOMPARE(file.readAll(), bytes);
     }
     QVERIFY(!QFile::exists(QString::fromStdString(r.Path("nowhere/gone.wav"))));
-    QCOMPARE(FileSize(r.Path("Untitled6.wav")), 44 + qint64(r.form->FPlayer->FBytesRecorded));
+    QCOMPARE(FileSize(r.Path("Untitled6.wav")), 44 + qint64(r.form->Player()->BytesRecorded()));
     QVERIFY(r.driver.messages.empty());
   }
 
@@ -419,7 +419,7 @@ class Transport : public QObject {
     r.card.waveIn.Fail(static_cast<VirtualWaveIn::Call>(call), code);
     r.form->TbnRecord->click();
     QCOMPARE(r.form->State(), tsIdle);
-    QCOMPARE(r.form->FTrackNo, 0);
+    QCOMPARE(r.form->TrackNo(), 0);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
     QCOMPARE(r.Buttons(), QString("1100"));
     QTRY_COMPARE(r.driver.messages.size(), size_t(1));
@@ -449,7 +449,7 @@ class Transport : public QObject {
     QString message = "The sound input device is not there: it was unplugged, or no driver is installed for it.";
     if (!unplugged) {
       disk = std::make_unique<SmallDisk>();
-      r.form->FDefaultDir = disk->Folder();
+      r.form->SetDefaultDir(disk->Folder());
       message = "Can't write to the wave file (" + disk->Refusal() + "). The recording keeps only what was written before.";
     }
     r.form->TbnRecord->click();
@@ -465,12 +465,12 @@ class Transport : public QObject {
     QCOMPARE(r.Buttons(), QString("1100"));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
     QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
-    QCOMPARE(r.form->FTrackNo, 1);
+    QCOMPARE(r.form->TrackNo(), 1);
     const QByteArray take = FileContents(r.Path("Untitled0.wav"));
     disk.reset();
     QVERIFY(take.size() > 44 + 4096);
     QCOMPARE(qint64(qFromLittleEndian<quint32>(take.constData() + 40)) + 44, qint64(take.size()));
-    QCOMPARE(qint64(r.form->FPlayer->FBytesRecorded) + 44, qint64(take.size()));
+    QCOMPARE(qint64(r.form->Player()->BytesRecorded()) + 44, qint64(take.size()));
   }
 
   // A take longer than one WAV file can hold goes on in the next free name (one already taken is
@@ -485,7 +485,7 @@ class Transport : public QObject {
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("an earlier file");
     earlier.close();
-    r.form->FConvertToMp3 = true;
+    r.form->SetConvertToMp3(true);
     r.form->TbnRecord->click();
     r.Advance(500);
     QCOMPARE(r.form->LblStatus->text(), QString("Recording"));
@@ -495,16 +495,16 @@ class Transport : public QObject {
     QCOMPARE(r.form->LblStatus->toolTip(),
              QString("Untitled0.wav holds as much as a WAV file can: the recording goes on in Untitled2.wav."));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
-    QCOMPARE(r.Row(0), (QStringList{"0", "00:00:00", "Untitled0.wav", QString::fromStdString(r.form->FDefaultDir)}));
+    QCOMPARE(r.Row(0), (QStringList{"0", "00:00:00", "Untitled0.wav", QString::fromStdString(r.form->DefaultDir())}));
     QCOMPARE(r.form->State(), tsRecording);
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 4);  // and each file converted, as asked
-    QCOMPARE(r.Row(1), (QStringList{"2", "00:00:00", "Untitled2.wav", QString::fromStdString(r.form->FDefaultDir)}));
+    QCOMPARE(r.Row(1), (QStringList{"2", "00:00:00", "Untitled2.wav", QString::fromStdString(r.form->DefaultDir())}));
     QCOMPARE(r.Row(2)[2], QString("Untitled0.mp3"));
     QCOMPARE(r.Row(3)[2], QString("Untitled2.mp3"));
-    QCOMPARE(r.form->FTrackNo, 3);
+    QCOMPARE(r.form->TrackNo(), 3);
     QVERIFY(r.driver.messages.empty());
     QCOMPARE(FileContents(r.Path("Untitled1.wav")), QByteArray("an earlier file"));
     QByteArray joined;
@@ -538,7 +538,7 @@ class Transport : public QObject {
     QCoreApplication::sendPostedEvents();
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
     QCOMPARE(r.form->TbnPause->Hint(), QString("Pause"));
-    QCOMPARE(r.form->FTrackNo, 1);
+    QCOMPARE(r.form->TrackNo(), 1);
   }
 
   void playbackToItsEnd() {
@@ -733,16 +733,16 @@ class Transport : public QObject {
     r.form->TbnRecord->click();
     r.Advance(2000);
     r.form->TimerMediaTimer(nullptr);
-    QCOMPARE(r.form->LblSize->text(), QString::fromStdString(FormatKBytes(r.form->FPlayer->FBytesRecorded)));
+    QCOMPARE(r.form->LblSize->text(), QString::fromStdString(FormatKBytes(r.form->Player()->BytesRecorded())));
     QVERIFY(r.form->LblTime->text().startsWith("00:00:0"));
-    QCOMPARE(r.form->ProgressBarVol->value(), r.form->FPlayer->GetPeak());
-    QVERIFY(r.form->FPlayer->GetPeak() > 0);
+    QCOMPARE(r.form->ProgressBarVol->value(), r.form->Player()->GetPeak());
+    QVERIFY(r.form->Player()->GetPeak() > 0);
     QVERIFY(!r.form->LblRun->isHidden());
     r.form->TimerMediaTimer(nullptr);
     QVERIFY(r.form->LblRun->isHidden());  // it blinks
     r.form->ProgressBarVol->setValue(0);
     r.form->TimerProgressBarTimer(nullptr);
-    QCOMPARE(r.form->ProgressBarVol->value(), r.form->FPlayer->GetPeak());
+    QCOMPARE(r.form->ProgressBarVol->value(), r.form->Player()->GetPeak());
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
   }
@@ -767,12 +767,12 @@ class Transport : public QObject {
   void stopConvertsWhenAsked() {
     Recorder r;
     r.card.waveIn.devices[0].samples = [](uint64_t offset) -> uint8_t { return (offset / 100) % 2 ? 0x30 : 0xD0; };
-    r.form->FConvertToMp3 = true;
+    r.form->SetConvertToMp3(true);
     r.RecordFor(1500);
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 2);
     QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
     QCOMPARE(r.Row(1), (QStringList{"0", r.Row(0)[1], "Untitled0.mp3", r.Row(0)[3]}));
-    QCOMPARE(r.form->FTrackNo, 1);
+    QCOMPARE(r.form->TrackNo(), 1);
     QVERIFY(FileSize(r.Path("Untitled0.mp3")) > 0);
     QVERIFY(r.driver.messages.empty());
     QCOMPARE(r.form->State(), tsIdle);
@@ -879,11 +879,11 @@ class Transport : public QObject {
     else
       r.form->TbnPlay->click();
     r.Advance(500);
-    const std::string live = r.form->FPlayer->FFileName;
+    const std::string live = r.form->Player()->FileName();
     const QByteArray liveBefore = FileContents(live);
     std::string chosen = live;
     if (via == "linked/") {
-      std::filesystem::create_directory_symlink(r.form->FDefaultDir, r.Path("linked"));
+      std::filesystem::create_directory_symlink(r.form->DefaultDir(), r.Path("linked"));
       chosen = r.Path("linked/") + ExtractFileName(live);
     } else if (via == "symbolic.wav") {
       chosen = r.Path("symbolic.wav");

@@ -28,8 +28,8 @@ class AlsaDevices : public QObject {
   void mainWindowChoosesCdQuality() {
     TFormMain form;
     form.DoCreate();
-    QCOMPARE(form.FDeviceId, 0);
-    QCOMPARE(form.FFormatFlag, 0x800u);
+    QCOMPARE(form.DeviceId(), 0);
+    QCOMPARE(form.FormatFlag(), 0x800u);
     QCOMPARE(form.LblChannels->text(), QString("Stereo"));
     QCOMPARE(form.LblSampleBit->text(), QString("16-bit"));
     QCOMPARE(form.LblSampleRate->text(), QString("44100Hz"));

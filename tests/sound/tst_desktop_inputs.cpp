@@ -172,7 +172,7 @@ class InputsOnServer : public QObject {
     SetDefaultSink(defaultSink);
     Take take(DeviceNamed(device));
     QVERIFY2(take.started, qPrintable(ListedNames().join('|')));
-    QTRY_VERIFY_WITH_TIMEOUT(take.player.FBytesRecorded > 0, 5000);  // an output that started anew renders late
+    QTRY_VERIFY_WITH_TIMEOUT(take.player.BytesRecorded() > 0, 5000);  // an output that started anew renders late
     QTest::qWait(1500);
     take.Stop();
     SetDefaultSink("orvellis_null");
@@ -221,7 +221,7 @@ class InputsOnServer : public QObject {
     QTRY_VERIFY(DeviceNamed("Sound of Going Output") >= 0);
     Take take(DeviceNamed("Sound of Going Output"));
     QVERIFY(take.started);
-    QTRY_VERIFY_WITH_TIMEOUT(take.player.FBytesRecorded > 0, 5000);  // a new output renders late
+    QTRY_VERIFY_WITH_TIMEOUT(take.player.BytesRecorded() > 0, 5000);  // a new output renders late
     QTest::qWait(1000);
     going.Unload();
     QTRY_VERIFY_WITH_TIMEOUT(take.player.RecordingHalted(), 5000);

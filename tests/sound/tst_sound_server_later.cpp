@@ -77,7 +77,7 @@ class SoundServerLater : public QObject {
     form_->DoCreate();
     QCOMPARE(driver.messages.size(), size_t(1));
     QCOMPARE(driver.messages[0].caption, QString("Orvellis"));
-    QCOMPARE(form_->FDeviceId, -1);
+    QCOMPARE(form_->DeviceId(), -1);
     QVERIFY(!form_->TbnRecord->isEnabled());
     QVERIFY(!form_->TbnPlay->isEnabled());
   }
@@ -86,7 +86,7 @@ class SoundServerLater : public QObject {
     neverAnswers_.Close(socket_);
     PrivateSoundServer server(socket_);
     QVERIFY2(server.Running(), qPrintable(server.Log()));
-    QTRY_COMPARE_WITH_TIMEOUT(form_->FDeviceId, 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(form_->DeviceId(), 0, 10000);
     QVERIFY(form_->TbnRecord->isEnabled());
     QVERIFY(form_->TbnPlay->isEnabled());
     QCOMPARE(QStringList({form_->LblChannels->text(), form_->LblSampleBit->text(), form_->LblSampleRate->text()}),
@@ -96,11 +96,11 @@ class SoundServerLater : public QObject {
     MakeTone(recordings.filePath("tone.wav"), 10, 440);
     SinkPlayer tone(recordings.filePath("tone.wav"), "private_null");
     QTest::qWait(300);
-    form_->FDefaultDir = recordings.path().toStdString() + "/";
+    form_->SetDefaultDir(recordings.path().toStdString() + "/");
     ModalDriver driver;
     form_->TbnRecord->click();
     QCOMPARE(form_->State(), tsRecording);
-    QTRY_VERIFY_WITH_TIMEOUT(form_->FPlayer->FBytesRecorded > 44100 * 4, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(form_->Player()->BytesRecorded() > 44100 * 4, 10000);
     form_->TbnStop->click();
     QCoreApplication::sendPostedEvents();
     QVERIFY(driver.messages.empty());

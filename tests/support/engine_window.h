@@ -40,8 +40,7 @@ class EngineWindow : public TForm, public EngineReport {
 inline bool StartRecording(TMyMediaPlayer& player, UINT device, const std::string& path, int channels, int bits,
                            int rate, bool createFile = true) {
   if (createFile) CreateWaveFile(channels, bits, rate, path);
-  player.FFileName = path;
   WAVEFORMATEX format{};
   player.SetFormat(&format, channels, bits, rate);
-  return player.StartRecord(device, format);
+  return player.StartRecord(device, format, path);
 }
