@@ -11,6 +11,7 @@
 #include <QSvgRenderer>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -130,6 +131,13 @@ bool Render(const QString& folder, const QString& name, QSize size, const Drawin
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt wants a runtime folder, and makes one in /tmp where none is set: the build keeps its own.
+  if (argc == 3 && !qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+    const std::filesystem::path runtime = std::filesystem::path(argv[2]) / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    qputenv("XDG_RUNTIME_DIR", QByteArray(runtime.c_str()));
+  }
   QGuiApplication application(argc, argv);
   if (argc != 3) {
     std::fprintf(stderr, "usage: render_skin RESOURCES_FOLDER OUTPUT_FOLDER\n");
