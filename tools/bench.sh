@@ -15,10 +15,11 @@ cmake --build build-release --target orvellis bench_encode bench_capture bench_s
 source tools/test-sound-server.sh
 work=$(mktemp -d /tmp/orvellis-bench.XXXXXX)
 trap 'sound_server_stop; rm -rf "$work"' EXIT
-ORVELLIS_SINK_UNPINNED=yes sound_server_start
 # Qt's windows find no accessibility bus and no desktop settings: they cost what a plain desktop's do.
+# Nothing is written into the user's own home, the sound server's clients included.
 export XDG_RUNTIME_DIR=$work/run HOME=$work/home
 mkdir -m 0700 -p "$XDG_RUNTIME_DIR" "$HOME"
+ORVELLIS_SINK_UNPINNED=yes sound_server_start
 
 benchmarks=("$@")
 [ ${#benchmarks[@]} -eq 0 ] && benchmarks=(bench_encode bench_startup bench_capture)
