@@ -43,12 +43,14 @@ std::vector<Run> Runs(const QByteArray& pcm) {
   return runs;
 }
 
-// A recording as the main window makes it, timed from the start to the stop.
+// A recording as the main window makes it, timed from the start to the stop. The card's clock
+// starts somewhere within the start, which a loaded machine draws out.
 struct Recording {
   explicit Recording(UINT device) {
     window.player = &player;
     clock.start();
     started = StartRecording(player, device, path, kChannels, 16, kRate);
+    startMs = clock.elapsed();
   }
   void Stop() {
     ranMs = clock.elapsed();
@@ -74,6 +76,7 @@ struct Recording {
   TMyMediaPlayer player{window.Handle(), window};
   QElapsedTimer clock;
   bool started = false;
+  qint64 startMs = 0;  // the start's own length
   qint64 ranMs = 0;
 };
 // The recording's first run: from the start up to the fault, which the reader meets at its next
@@ -139,8 +142,12 @@ class CaptureCardFaults : public QObject {
     // After the restart the recording follows the clock to the stop, its last sound included.
     const double afterMs = runs[1].frames * 1000.0 / kRate;
     const double restartMs = runs[1].first * 1000.0 / kRate;
-    QVERIFY2(afterMs > rec.ranMs - restartMs - 50 && afterMs <= rec.ranMs - restartMs + 20,
-             qPrintable(QString("%1 ms from %2 ms, stopped at %3 ms").arg(afterMs).arg(restartMs).arg(rec.ranMs)));
+    QVERIFY2(afterMs > rec.ranMs - rec.startMs - restartMs - 50 && afterMs <= rec.ranMs - restartMs + 20,
+             qPrintable(QString("%1 ms from %2 ms, stopped at %3 ms, started within %4 ms")
+                            .arg(afterMs)
+                            .arg(restartMs)
+                            .arg(rec.ranMs)
+                            .arg(rec.startMs)));
   }
 
   // Unplugged: every frame captured until then is in the file, without a gap, the buffer being
