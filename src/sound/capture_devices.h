@@ -14,6 +14,7 @@ struct CaptureDevice {
   std::string name;     // shown to the user: at most 31 bytes, none twice in the list
   std::string pcm;      // the ALSA PCM it records from, or empty when it records
   std::string source;   // this source of the sound server, through the server's own client library
+                        // (empty: the server's default input, followed wherever it goes)
   std::string control;  // the ALSA control (mixer) whose capture volume and switch are its input
   DWORD formats = 0;    // the catalogue formats it records in
 

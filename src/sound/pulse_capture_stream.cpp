@@ -27,7 +27,10 @@ MMRESULT PulseCaptureStream::Open(const std::string& source, const WAVEFORMATEX&
 }
 
 PulseCaptureStream::PulseCaptureStream(const WAVEFORMATEX& format, CaptureQueue& queue)
-    : spec_(SampleSpec(format)), queue_(queue), gap_(format.nSamplesPerSec, format.nBlockAlign) {}
+    : spec_(SampleSpec(format)),
+      batchBytes_(pa_usec_to_bytes(kFragmentMicroseconds / 2, &spec_)),
+      queue_(queue),
+      gap_(format.nSamplesPerSec, format.nBlockAlign) {}
 
 PulseCaptureStream::~PulseCaptureStream() {
   PulseClient::Lock lock(client_);
@@ -53,8 +56,12 @@ MMRESULT PulseCaptureStream::Connect(const std::string& source) {
     pa_buffer_attr buffer;
     buffer.maxlength = buffer.tlength = buffer.prebuf = buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentMicroseconds, &spec_));
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_record(stream_, source.c_str(), &buffer, flags) < 0) return MMSYSERR_ERROR;
+    // The default input goes wherever the desktop's default goes; a chosen source stays put.
+    const bool followsDefault = source.empty();
+    const auto flags = static_cast<pa_stream_flags_t>((followsDefault ? 0 : PA_STREAM_DONT_MOVE) |
+                                                      PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_record(stream_, followsDefault ? nullptr : source.c_str(), &buffer, flags) < 0)
+      return MMSYSERR_ERROR;
   }
   client_.WaitFor([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, kGiveUpAfter);
   PulseClient::Lock lock(client_);
@@ -113,6 +120,8 @@ void PulseCaptureStream::Stop() {
         },
         this);
     if (timing) pa_operation_unref(timing);
+    draining_ = true;
+    Readable();
   }
   client_.WaitFor([this] { return timingRead_ || gone_; }, left());
   uint64_t sampledBeforeStop = 0;
@@ -126,11 +135,16 @@ void PulseCaptureStream::Stop() {
   client_.WaitFor([&] { return readBytes_ >= sampledBeforeStop || gone_; }, left());
   PulseClient::Lock lock(client_);
   delivering_ = false;
+  draining_ = false;
   gap_.Interrupted(queue_);
   if (!gone_) pa_operation_unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
 }
 
 void PulseCaptureStream::Readable() {
+  // Another client can make the server deliver every few milliseconds; the sound waits in the
+  // stream until half a fragment is there, so that a take wakes the window no more often than
+  // the server's own pace would. A stop takes all there is.
+  if (delivering_ && !draining_ && pa_stream_readable_size(stream_) < batchBytes_) return;
   const void* data = nullptr;
   size_t bytes = 0;
   while (pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {

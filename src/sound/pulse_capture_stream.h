@@ -9,11 +9,12 @@
 #include "sound/pulse_client.h"
 
 // One source of the sound server, recorded through the server's own client library in the exact
-// wave format (the server converts). The stream never moves to another source: when its source
-// goes (a microphone unplugged, an output removed) the server ends it, as it does when the server
-// itself dies, and the queue is told that the device is gone, so that a take holds nothing but
-// this source. The sound arrives on the connection's own thread, straight into the queue;
-// every wait on the server is bounded.
+// wave format (the server converts). A named source's stream never moves to another source: when
+// its source goes (a microphone unplugged, an output removed) the server ends it, as it does when
+// the server itself dies, and the queue is told that the device is gone, so that a take holds
+// nothing but this source. With no name, the stream records the desktop's default input and
+// follows it, also mid-take. The sound arrives on the connection's own thread, straight into the
+// queue; every wait on the server is bounded.
 class PulseCaptureStream final : public CaptureStream {
  public:
   static MMRESULT Open(const std::string& source, const WAVEFORMATEX& format, CaptureQueue& queue,
@@ -32,6 +33,7 @@ class PulseCaptureStream final : public CaptureStream {
   void Gone();
 
   const pa_sample_spec spec_;
+  const size_t batchBytes_;  // taken from the stream at once while a take runs
   CaptureQueue& queue_;
   CaptureGap gap_;
   // Under the client's lock.
@@ -40,6 +42,7 @@ class PulseCaptureStream final : public CaptureStream {
   bool gone_ = false;        // the stream ended without being asked to
   bool started_ = false;     // the server has begun sending
   bool delivering_ = false;  // what is read goes to the queue
+  bool draining_ = false;    // a stop takes what the stream holds, however little
   bool timingRead_ = false;
   uint64_t readBytes_ = 0;   // all the stream has handed over, gaps included
   PulseClient client_;       // last, so that its thread ends first

@@ -9,7 +9,9 @@ ListedDevice Source(const std::string& name, const std::string& description) {
 }  // namespace
 
 std::vector<ListedDevice> ListServerInputs(const ServerState& state) {
-  std::vector<ListedDevice> listed{{"default", {"Default capture device", "default", "", "default", kAllFormatFlags}}};
+  // The default input through the server's library too, which follows the desktop's default; its
+  // mixer is ALSA's default control, which does the same.
+  std::vector<ListedDevice> listed{{"default", {"Default capture device", "", "", "default", kAllFormatFlags}}};
   for (const ServerSource& source : state.sources)
     if (!source.monitor) listed.push_back(Source(source.name, source.description));
   for (const ServerSink& sink : state.sinks)

@@ -23,8 +23,8 @@ struct ServerState {
   std::vector<ServerSink> sinks;
 };
 
-// The devices while a server answers: ALSA's default device first, which follows the desktop's
-// default input; then every microphone and line-in by its description; then every output's
+// The devices while a server answers: the desktop's default input first, followed wherever it
+// goes; then every microphone and line-in by its description; then every output's
 // monitor, named for the output; last, what the default output plays, as that output's monitor.
 // The server converts, so each records in every catalogue format.
 std::vector<ListedDevice> ListServerInputs(const ServerState& state);

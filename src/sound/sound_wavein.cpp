@@ -26,6 +26,6 @@ MMRESULT SoundWaveIn::OpenStream(UINT deviceId, const WAVEFORMATEX& format, Capt
                                  std::unique_ptr<CaptureStream>& stream) {
   CaptureDevice device;
   if (const MMRESULT found = devices_.Find(deviceId, device); found != MMSYSERR_NOERROR) return found;
-  if (!device.source.empty()) return PulseCaptureStream::Open(device.source, format, queue, stream);
+  if (device.pcm.empty()) return PulseCaptureStream::Open(device.source, format, queue, stream);
   return AlsaCaptureStream::Open(device.pcm, format, queue, stream);
 }

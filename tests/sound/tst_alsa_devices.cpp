@@ -1,5 +1,5 @@
 // ctest-labels: pulse
-// The device list while the test sound server answers: device 0 is ALSA's default, in every format.
+// The device list while the test sound server answers: device 0 is the default input, in every format.
 #include <QtTest>
 
 #include "forms/form_main.h"

@@ -123,7 +123,7 @@ class InputsOnServer : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    // ALSA's default device follows the server's default input, as on a desktop.
+    // Device 0 follows the server's default input, as on a desktop.
     qunsetenv("PULSE_SOURCE");
     defaultSource_ = DefaultSource();
     // Whatever earlier tests did to the server, full volume and nothing muted.

@@ -30,7 +30,7 @@ ListedDevice Device(const std::string& key, const std::string& name) { return {k
 class ServerInputs : public QObject {
   Q_OBJECT
  private slots:
-  // Device 0 is ALSA's default; then the microphones and line-ins by description, the outputs'
+  // Device 0 is the server's default input (no source named, no ALSA PCM); then the microphones and line-ins by description, the outputs'
   // monitors by their outputs, and what the default output plays; every one in all formats.
   void listFromTheServer() {
     ServerState state;
@@ -47,7 +47,7 @@ class ServerInputs : public QObject {
                                          "Sound of HDMI|hdmi.monitor|pulse:DEVICE=\"hdmi.monitor\"",
                                          "Sound of Speakers|speakers.monitor|pulse:DEVICE=\"speakers.monitor\"",
                                          "What the computer plays|speakers.monitor|pulse:DEVICE=\"speakers.monitor\""}));
-    QCOMPARE(listed[0].device.pcm, std::string("default"));
+    QCOMPARE(listed[0].device.pcm, std::string());
     for (const ListedDevice& entry : listed) QCOMPARE(entry.device.formats, 0xFFFFFu);
     // What plays keeps its key when the default output changes.
     state.defaultSink = "hdmi";
