@@ -112,7 +112,7 @@ void TFormMain::PaintSkin() {
     move(desktop->availableGeometry().center() - rect().center());
 
   // The title strip, as sharp as the screen can show it.
-  ImageTitle->setPixmap(QIcon(":/skin/title.png").pixmap(ImageTitle->size(), qApp->devicePixelRatio()));
+  ImageTitle->setPixmap(PngIcon(":/skin/title.png").pixmap(ImageTitle->size(), qApp->devicePixelRatio()));
   PaintToolBars(*this);
   PaintList(LvwSoundFile);
   LvwSoundFile->setFocus();  // the window opens with the list, not a button, ready for the keyboard

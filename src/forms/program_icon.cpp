@@ -1,3 +1,5 @@
 #include "forms/program_icon.h"
 
-QIcon ProgramIcon() { return QIcon(":/skin/icon.png"); }
+#include "toolkit/image_list.h"
+
+QIcon ProgramIcon() { return PngIcon(":/skin/icon.png"); }

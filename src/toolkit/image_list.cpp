@@ -1,7 +1,10 @@
 #include "toolkit/image_list.h"
 
+#include <QGuiApplication>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 
 TImageList::TImageList(QSize cellSize, Look look) : cellSize_(cellSize), look_(look) {}
@@ -36,24 +39,43 @@ QImage TImageList::Picture(int index, QSize size, qreal devicePixelRatio) const 
 TImageList::Drawing ImageDrawing(const QString& fileName) {
   struct Variants {
     QString fileName;
-    std::vector<QImage> images;  // by density, rising
-    bool read = false;
+    QImage plain, dense;  // as the file is, and its variant for twice the density
+    bool plainRead = false, denseRead = false;
   };
-  auto variants = std::make_shared<Variants>(Variants{fileName, {}, false});
+  auto variants = std::make_shared<Variants>(Variants{fileName, {}, {}, false, false});
   return [variants](QPainter& painter, const QRectF& place) {
-    if (!variants->read) {
-      variants->read = true;
-      const QString& name = variants->fileName;
-      const qsizetype dot = name.lastIndexOf('.');
-      for (const QString& file : {name, dot < 0 ? name + "@2x" : name.left(dot) + "@2x" + name.mid(dot)})
-        if (QImage image(file); !image.isNull()) variants->images.push_back(image);
+    if (!variants->plainRead) {
+      variants->plainRead = true;
+      variants->plain = ReadPng(variants->fileName);
     }
-    if (variants->images.empty()) return;
+    // The denser file only when the plain one would be enlarged: most screens never need it.
     const qreal pixels = painter.deviceTransform().mapRect(place).width();
-    const auto fits = std::find_if(variants->images.begin(), variants->images.end(),
-                                   [pixels](const QImage& image) { return image.width() >= pixels - 0.5; });
-    painter.drawImage(place, fits == variants->images.end() ? variants->images.back() : *fits);
+    const bool enlarged = variants->plain.isNull() || variants->plain.width() < pixels - 0.5;
+    if (enlarged && !variants->denseRead) {
+      variants->denseRead = true;
+      variants->dense = ReadPng(DenserVariant(variants->fileName));
+    }
+    const QImage& image = enlarged && !variants->dense.isNull() ? variants->dense : variants->plain;
+    if (!image.isNull()) painter.drawImage(place, image);
   };
+}
+
+QImage ReadPng(const QString& fileName) {
+  QImageReader reader(fileName, "png");
+  reader.setAutoDetectImageFormat(false);  // else every image plugin is loaded and asked first
+  return reader.read();
+}
+
+QString DenserVariant(const QString& fileName) {
+  const qsizetype dot = fileName.lastIndexOf('.');
+  return dot < 0 ? fileName + "@2x" : fileName.left(dot) + "@2x" + fileName.mid(dot);
+}
+
+QIcon PngIcon(const QString& fileName) {
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(ReadPng(fileName)));
+  if (qApp->devicePixelRatio() > 1) icon.addPixmap(QPixmap::fromImage(ReadPng(DenserVariant(fileName))));
+  return icon;
 }
 
 QImage WithLook(QImage picture, TImageList::Look look) {

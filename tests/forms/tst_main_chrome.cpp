@@ -118,6 +118,11 @@ class MainChrome : public QObject {
     for (QLabel* link : {form_->LblMail, form_->LblWeb})
       QVERIFY(link->width() >= link->fontMetrics().horizontalAdvance(link->text()));
     QVERIFY(form_->LblMail->geometry().right() < form_->LblWeb->geometry().left());
+    // Its pictures are read as what they are: guessing their format, Qt loads all its image
+    // plugins, which start-up pays for in time and memory.
+    QFile maps("/proc/self/maps");
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains("/imageformats/"));
   }
 
   // Every button shows its own picture: brighter under the mouse, greyed when disabled, and

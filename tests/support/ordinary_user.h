@@ -24,8 +24,10 @@ class AsOrdinaryUser {
  public:
   AsOrdinaryUser() {
     if (getuid() != 0) return;
-    groups_.resize(getgroups(0, nullptr));
-    getgroups(static_cast<int>(groups_.size()), groups_.data());
+    const int count = getgroups(0, nullptr);
+    groups_.resize(count > 0 ? count : 0);
+    if (getgroups(static_cast<int>(groups_.size()), groups_.data()) != static_cast<int>(groups_.size()))
+      qFatal("cannot read root's groups");
     const UserIds ids = OrdinaryUserIds();
     root_ = true;
     if (setgroups(0, nullptr) != 0 || setresgid(ids.gid, ids.gid, 0) != 0 || setresuid(ids.uid, ids.uid, 0) != 0)

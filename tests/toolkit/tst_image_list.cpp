@@ -139,6 +139,8 @@ class ImageList : public QObject {
     QCOMPARE(picture.size(), (QSizeF(10, 6) * ratio).toSize());
     QCOMPARE(Centre(picture), seen);
     QCOMPARE(qAlpha(Centre(list.Picture(1, ratio)).rgba()), 0);
+    // The denser file is read when first needed, also after the list has drawn at one density.
+    QCOMPARE(Centre(list.Picture(0, 2.0)), withDouble ? QColor(Qt::blue) : QColor(Qt::red));
   }
 
   // A path becomes a file address whole, from its bytes; an address with a scheme is handed on as
