@@ -1,6 +1,7 @@
 // Start-up: from the program's start to its window shown and to its first paint, Orvellis
 // against a bare frameless window of the same size built in the same tree (bench_bare_window),
-// and the memory each holds once visible; measured from the outside on the X display that
+// and the memory each holds once visible; also against that window showing one line of text,
+// which tells how much of the difference is what any window pays for Qt's fonts; measured from the outside on the X display that
 // tools/bench.sh starts, in interleaved rounds. Also how long the sound library's start takes
 // (its list of the sound server's inputs), in a process of its own each round.
 // ORVELLIS_BENCH_ROUNDS sets the number of rounds.
@@ -28,9 +29,9 @@ double ResidentMiB(pid_t pid) {
   return -1;
 }
 
-Start Measure(WindowWatch& watch, const std::string& program) {
+Start Measure(WindowWatch& watch, const std::vector<std::string>& command) {
   const auto start = WindowWatch::Clock::now();
-  ChildProcess child({program});
+  ChildProcess child(command);
   if (!child.Started()) return {};
   const WindowWatch::Seen seen = watch.WaitForFirstPaint(start, std::chrono::seconds(20));
   Sleep(0.5);  // settled: what it holds while the user looks at it
@@ -81,20 +82,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not copy %s\n", ORVELLIS_PROGRAM);
     return 1;
   }
-  const std::string ours = program.toStdString(), bare = BARE_WINDOW_PROGRAM;
+  const std::vector<std::string> ours{program.toStdString()}, bare{BARE_WINDOW_PROGRAM},
+      bareWithText{BARE_WINDOW_PROGRAM, "--with-text"};
   const int rounds = RoundsFromEnvironment("ORVELLIS_BENCH_ROUNDS", 9);
-  Measure(watch, bare);  // the first start of each fills the system's caches
-  Measure(watch, ours);
-  std::vector<double> shown[2], painted[2], rss[2], listing;
-  std::printf("start-up, %d interleaved rounds (bare window, Orvellis, sound library); load before: %s\n", rounds,
-              LoadAverage().c_str());
+  for (const auto* command : {&bare, &ours, &bareWithText}) Measure(watch, *command);  // fills the system's caches
+  std::vector<double> shown[2], painted[2], rss[2], paintedWithText, listing;
+  std::printf("start-up, %d interleaved rounds (bare window, Orvellis, bare window with text, sound library); "
+              "load before: %s\n",
+              rounds, LoadAverage().c_str());
   for (int round = 0; round < rounds; ++round) {
-    Start measured[2] = {Measure(watch, bare), Measure(watch, ours)};
-    for (int which = 0; which < 2; ++which) {
+    Start measured[3] = {Measure(watch, bare), Measure(watch, ours), Measure(watch, bareWithText)};
+    for (int which = 0; which < 3; ++which)
       if (measured[which].paintedMs < 0) {
-        std::fprintf(stderr, "%s showed no window\n", which ? "Orvellis" : "the bare window");
+        std::fprintf(stderr, "%s showed no window\n", which == 1 ? "Orvellis" : "the bare window");
         return 1;
       }
+    paintedWithText.push_back(measured[2].paintedMs);
+    for (int which = 0; which < 2; ++which) {
       shown[which].push_back(measured[which].shownMs);
       painted[which].push_back(measured[which].paintedMs);
       rss[which].push_back(measured[which].rssMiB);
@@ -104,6 +108,10 @@ int main(int argc, char** argv) {
   std::printf("medians, with the ratio's median and (lowest to highest) over the rounds:\n");
   PrintRatio("start to shown, ms:", shown[1], shown[0], "");
   PrintRatio("start to first paint, ms:", painted[1], painted[0], "  (target at most 1.30)");
+  std::printf("  the bare window showing one line of text: first paint %.1f ms, ratio to the bare window %s;\n"
+              "    Orvellis to it %s\n",
+              SpreadOf(paintedWithText).median, SpreadText(SpreadOf(RoundRatios(paintedWithText, painted[0]))).c_str(),
+              SpreadText(SpreadOf(RoundRatios(painted[1], paintedWithText))).c_str());
   PrintRatio("RSS when visible, MiB:", rss[1], rss[0], "  (target at most 1.30)");
   std::printf("  the sound library's start (the server's inputs listed): %s ms (target a few ms)\n",
               SpreadText(SpreadOf(listing), "%.1f").c_str());
