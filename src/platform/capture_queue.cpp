@@ -23,7 +23,7 @@ bool CaptureQueue::Add(WAVEHDR* header) {
   if (nothingLeft) return true;
   const uint8_t* data = backlog_.data() + backlogRead_;
   size_t bytes = backlog_.size() - backlogRead_;
-  FillBuffers(data, bytes);
+  FillBuffers(data, bytes, false);
   backlogRead_ = backlog_.size() - bytes;
   // Bytes already handed out are cut away only now and then, so a long backlog is not moved for
   // every buffer.
@@ -49,7 +49,8 @@ void CaptureQueue::Deliver(const uint8_t* data, size_t bytes) {
   captured_ += bytes;
   const size_t delivered = bytes;
   // Samples only wait in the backlog while no buffer is queued, so older ones are never overtaken.
-  if (backlog_.empty()) FillBuffers(data, bytes);
+  // The stream delivers again within a fragment, so the window need not wake for these at once.
+  if (backlog_.empty()) FillBuffers(data, bytes, true);
   const size_t waiting = std::min(bytes, backlogLimit_ - (backlog_.size() - backlogRead_));
   backlog_.insert(backlog_.end(), data, data + waiting);
   const size_t dropped = bytes - waiting;
@@ -57,7 +58,7 @@ void CaptureQueue::Deliver(const uint8_t* data, size_t bytes) {
   AddLoss(dropped, kept_);  // after what was kept
 }
 
-void CaptureQueue::FillBuffers(const uint8_t*& data, size_t& bytes) {
+void CaptureQueue::FillBuffers(const uint8_t*& data, size_t& bytes, bool unhurried) {
   while (bytes > 0 && !buffers_.empty()) {
     WAVEHDR* head = buffers_.front();
     const size_t room = head->dwBufferLength - head->dwBytesRecorded;
@@ -66,7 +67,7 @@ void CaptureQueue::FillBuffers(const uint8_t*& data, size_t& bytes) {
     head->dwBytesRecorded += static_cast<DWORD>(taken);
     data += taken;
     bytes -= taken;
-    if (head->dwBytesRecorded == head->dwBufferLength) CompleteHead();
+    if (head->dwBytesRecorded == head->dwBufferLength) CompleteHead(unhurried);
   }
 }
 
@@ -86,11 +87,17 @@ void CaptureQueue::ReturnAll() {
 }
 
 // Posting under the lock keeps the messages in the order the buffers were filled.
-void CaptureQueue::CompleteHead() {
+void CaptureQueue::CompleteHead(bool unhurried) {
   WAVEHDR* header = buffers_.front();
   buffers_.pop_front();
   header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-  if (window_) PostMessage(window_, MM_WIM_DATA, reinterpret_cast<WPARAM>(handle_), reinterpret_cast<LPARAM>(header));
+  if (!window_) return;
+  const auto handle = reinterpret_cast<WPARAM>(handle_);
+  const auto data = reinterpret_cast<LPARAM>(header);
+  if (unhurried)
+    PostMessageUnhurried(window_, MM_WIM_DATA, handle, data);
+  else
+    PostMessage(window_, MM_WIM_DATA, handle, data);
 }
 
 void CaptureQueue::CountLost(uint64_t bytes, uint64_t deliveredSince) {

@@ -9,7 +9,8 @@
 
 // The buffers that one open wave-in device holds, filled in the order they were added, and the
 // samples that arrived while no buffer was queued (the backlog), which fill the next buffers
-// first. A filled buffer is marked done and posted to the window as MM_WIM_DATA. Thread-safe:
+// first. A filled buffer is marked done and posted to the window as MM_WIM_DATA (unhurried while
+// sound keeps coming, at once when the device goes). Thread-safe:
 // the capture side delivers while the application adds buffers and takes them back.
 class CaptureQueue {
  public:
@@ -41,9 +42,9 @@ class CaptureQueue {
   CaptureLoss Loss() const;
 
  private:
-  void FillBuffers(const uint8_t*& data, size_t& bytes);
-  // Hands the first queued buffer back as done.
-  void CompleteHead();
+  void FillBuffers(const uint8_t*& data, size_t& bytes, bool unhurried);
+  // Hands the first queued buffer back as done; an unhurried one may wait for the window to wake.
+  void CompleteHead(bool unhurried = false);
   // bytes lost after keptBefore bytes of the take.
   void AddLoss(uint64_t bytes, uint64_t keptBefore);
 

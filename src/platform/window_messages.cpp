@@ -20,10 +20,20 @@ void UnregisterMessageTarget(HWND window) {
   registry.erase(window);
 }
 
-bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+bool Post(HWND window, const TMessage& message, bool unhurried) {
   std::lock_guard lock(registryMutex);
   const auto found = registry.find(window);
   if (found == registry.end()) return false;
-  found->second->QueueMessage(TMessage{msg, wParam, lParam, 0});
+  found->second->QueueMessage(message, unhurried);
   return true;
+}
+}  // namespace
+
+bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Post(window, TMessage{msg, wParam, lParam, 0}, false);
+}
+
+bool PostMessageUnhurried(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Post(window, TMessage{msg, wParam, lParam, 0}, true);
 }

@@ -1,6 +1,10 @@
 #pragma once
 #include <QDialog>
 #include <QWidget>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/window_messages.h"
 
@@ -9,8 +13,8 @@ constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
 
 // A top-level window with a handle that platform services post messages to from any thread.
-// Posted messages reach Dispatch on the GUI thread; a message posted after the window is gone is
-// dropped.
+// Posted messages reach Dispatch on the GUI thread in the order they were posted; a message posted
+// after the window is gone is dropped.
 class TForm : public QWidget, private MessageTarget {
  public:
   explicit TForm(QWidget* parent = nullptr);
@@ -27,8 +31,17 @@ class TForm : public QWidget, private MessageTarget {
   void customEvent(QEvent* event) override;
 
  private:
-  void QueueMessage(const TMessage& message) override;
-  HWND handle_;
+  void QueueMessage(const TMessage& message, bool unhurried) override;
+  // Whenever the GUI thread's loop runs: unhurried messages that came meanwhile are handled.
+  void PostWaiting();
+  void PostHandleWaiting();  // with waitingMutex_ held
+
+  const std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex waitingMutex_;
+  std::deque<TMessage> waiting_;
+  std::chrono::steady_clock::time_point waitingSince_;  // when waiting_ last stopped being empty
+  bool handlingPosted_ = false;  // an event to handle waiting_ is on its way
+  const HWND handle_;  // registered last, once there is a queue to post to
 };
 
 // A dialog shown modally: ShowModal returns its modal result; Esc and the close box give mrCancel.
