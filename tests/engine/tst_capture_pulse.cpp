@@ -49,6 +49,13 @@ struct Capture {
     if (!holds) qWarning("%.3f s recorded while it ran %lld ms", seconds, static_cast<long long>(runningMs));
     return holds;
   }
+  // Nothing silent for 50 ms: a gap in the take, or a tone that did not play.
+  bool WithoutSilence(const std::vector<double>& samples) const {
+    const SilentStretch silence = LongestSilentStretch(samples, rate);
+    if (silence.seconds >= 0.05)
+      qWarning("%.3f s of silence from %.3f s of %.3f s", silence.seconds, silence.start, double(samples.size()) / rate);
+    return silence.seconds < 0.05;
+  }
   QString Format() const {
     return Run("soxi", {"-r", path}) + " Hz " + Run("soxi", {"-b", path}) + " bits " + Run("soxi", {"-c", path}) + " ch";
   }
@@ -108,7 +115,7 @@ class CapturePulse : public QObject {
     const std::vector<double> samples = capture.Samples();
     QVERIFY2(std::abs(DominantFrequency(samples, rate) - 440) < 440 * 0.02,
              qPrintable(QString::number(DominantFrequency(samples, rate))));
-    QVERIFY(LongestSilence(samples, rate) < 0.05);
+    QVERIFY(capture.WithoutSilence(samples));
   }
 
   // A tone of another pitch plays only while the capture is paused: the file holds the parts
@@ -136,7 +143,7 @@ class CapturePulse : public QObject {
     QVERIFY(capture.HoldsTheTimeItRan());
     const std::vector<double> samples = capture.Samples();
     QVERIFY(WindowedPowerAt(samples, rate, 1000) < WindowedPowerAt(samples, rate, 440) * 1e-4);  // 3 ms of it would show
-    QVERIFY(LongestSilence(samples, rate) < 0.05);
+    QVERIFY(capture.WithoutSilence(samples));
   }
 
   // Two seconds without the event loop, far longer than the three queued buffers last: the
@@ -154,7 +161,7 @@ class CapturePulse : public QObject {
     QVERIFY(capture.HoldsTheTimeItRan());
     const std::vector<double> samples = capture.Samples();
     QVERIFY(std::abs(DominantFrequency(samples, 44100) - 440) < 440 * 0.02);
-    QVERIFY(LongestSilence(samples, 44100) < 0.05);
+    QVERIFY(capture.WithoutSilence(samples));
   }
 
  private:

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "support/pactl.h"
+
 // The first channel of interleaved PCM (8-bit unsigned or 16-bit signed little-endian) around 0.
 inline std::vector<double> FirstChannel(const QByteArray& pcm, int channels, int bits) {
   const int frameBytes = channels * bits / 8;
@@ -68,14 +70,22 @@ inline double DominantFrequency(const std::vector<double>& samples, int rate) {
   return sounding.empty() ? 0 : crossings * double(rate) / double(sounding.size());
 }
 
-// The longest stretch, in seconds, where every sample stays within a whisper of silence.
-inline double LongestSilence(const std::vector<double>& samples, int rate) {
-  size_t longest = 0, run = 0;
-  for (double sample : samples) {
-    run = std::abs(sample) < 0.02 ? run + 1 : 0;
-    longest = std::max(longest, run);
+// The longest stretch where every sample stays within a whisper of silence: where it starts and
+// how long it lasts, in seconds.
+struct SilentStretch {
+  double start = 0;
+  double seconds = 0;
+};
+inline SilentStretch LongestSilentStretch(const std::vector<double>& samples, int rate) {
+  size_t longest = 0, longestEnd = 0, run = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    run = std::abs(samples[i]) < 0.02 ? run + 1 : 0;
+    if (run > longest) longest = run, longestEnd = i + 1;
   }
-  return double(longest) / rate;
+  return {double(longestEnd - longest) / rate, double(longest) / rate};
+}
+inline double LongestSilence(const std::vector<double>& samples, int rate) {
+  return LongestSilentStretch(samples, rate).seconds;
 }
 
 inline QString Run(const QString& program, const QStringList& arguments) {
@@ -97,6 +107,12 @@ class SinkPlayer {
   explicit SinkPlayer(const QString& file, const QString& sink = "orvellis_null") {
     process_.start("paplay", {"--device=" + sink, "--latency-msec=20", file});
     process_.waitForStarted();
+    // A busy machine can take a while to connect it: the tone is only there once its stream is.
+    const QString ownStream = QString("application.process.id = \"%1\"").arg(process_.processId());
+    QString streams;
+    QDeadlineTimer patience(5000);
+    while (!(Pactl({"list", "sink-inputs"}, &streams) && streams.contains(ownStream)) && !patience.hasExpired())
+      QTest::qWait(20);
   }
   ~SinkPlayer() { Stop(); }
   void Stop() {
