@@ -83,7 +83,6 @@ void TFormMP3Option::FormCreate(QObject*) {
   CmbMode->setCurrentIndex(1);
   for (const char* name : FOptimizationNames) CmbOptimization->addItem(name);
   CmbOptimization->setCurrentIndex(2);
-  for (QComboBox* list : {CmbBitRate, CmbMode, CmbOptimization}) FitItemsToWidth(list);
 }
 
 void TFormMP3Option::CmbBitRateChange(QObject*) {
@@ -118,6 +117,12 @@ void TFormMP3Option::ShowLameOptions() {
 }
 
 void TFormMP3Option::showEvent(QShowEvent* event) {
+  // At the first opening rather than at start-up: a narrower face can be a font file of its own,
+  // which the program's start need not read.
+  if (!listsFitted_) {
+    for (QComboBox* list : {CmbBitRate, CmbMode, CmbOptimization}) FitItemsToWidth(list);
+    listsFitted_ = true;
+  }
   TModalForm::showEvent(event);
   // Over the main window, and the first list in the tab order holds the focus at every opening.
   if (QWidget* main = Application->MainForm(); main && main->isVisible()) {

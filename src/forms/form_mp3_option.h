@@ -54,6 +54,7 @@ class TFormMP3Option : public TModalForm {
   int32_t FBitRate = 0;
   int32_t FMode = 0;
   int32_t FOptimization = 0;
+  bool listsFitted_ = false;
 };
 
 extern TFormMP3Option* FormMP3Option;

@@ -1,5 +1,11 @@
 #include "forms/program_icon.h"
 
+#include <QGuiApplication>
+
 #include "toolkit/image_list.h"
 
-QIcon ProgramIcon() { return PngIcon(":/skin/icon.png"); }
+QIcon ProgramIcon() {
+  // Once the main window has made it every window's icon, the application holds it read.
+  const QIcon held = QGuiApplication::windowIcon();
+  return held.isNull() ? PngIcon(":/skin/icon.png") : held;
+}

@@ -81,15 +81,23 @@ class Mp3Option : public QObject {
     QCOMPARE(Shown(*dialog_).mid(1, 2), (QStringList{"Joint stereo", "Quality"}));
     QVERIFY(!dialog_->CmbBitRate->isEditable());
     QCOMPARE(dialog_->LblLameTitle->text(), QString("Current Lame options:"));
-    // Every item can be read whole in its list's fixed width, whatever the system's font.
-    for (QComboBox* list : {dialog_->CmbBitRate, dialog_->CmbMode, dialog_->CmbOptimization}) {
-      QStyleOptionComboBox option;
-      option.initFrom(list);
-      const int room =
-          list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
-      for (int i = 0; i < list->count(); ++i)
-        QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(i)) <= room, qPrintable(list->itemText(i)));
-    }
+  }
+
+  // Every item can be read whole in its list's fixed width, whatever the system's font, at every
+  // opening.
+  void itemsReadWhole() {
+    for (int opening = 0; opening < 2; ++opening)
+      Open([](TFormMP3Option& dialog) {
+        for (QComboBox* list : {dialog.CmbBitRate, dialog.CmbMode, dialog.CmbOptimization}) {
+          QStyleOptionComboBox option;
+          option.initFrom(list);
+          const int room =
+              list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
+          for (int i = 0; i < list->count(); ++i)
+            QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(i)) <= room, qPrintable(list->itemText(i)));
+        }
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+      });
   }
 
   // Whatever the window holds is shown on opening; a value that is not offered selects nothing.
