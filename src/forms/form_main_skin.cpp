@@ -38,7 +38,7 @@ void PaintToolBars(TFormMain& form) {
   const QString signs[] = {"record",     "pause",       "stop",     "play", "settings",
                            "mp3_option", "wave_to_mp3", "minimize", "exit"};
   for (const QString& sign : signs) {
-    const TImageList::Drawing picture = ImageDrawing(":/skin/button/" + sign + ".png");
+    const TImageList::Drawing picture = ImageDrawing(":/skin/button/" + sign + ".argb");
     form.ImlButton->Add(picture);
     form.ImlHotButton->Add(picture);
     if (form.ImlDisButton->Count() < 4) form.ImlDisButton->Add(picture);  // only the transport is ever disabled
@@ -52,7 +52,7 @@ void PaintToolBars(TFormMain& form) {
   const QString wordPictures[] = {"save_as", "remove", "convert", "", "about", "", "help"};
   const TImageList::Drawing blank = [](QPainter&, const QRectF&) {};
   for (const QString& picture : wordPictures) {
-    const TImageList::Drawing drawing = picture.isEmpty() ? blank : ImageDrawing(":/skin/word/" + picture + ".png");
+    const TImageList::Drawing drawing = picture.isEmpty() ? blank : ImageDrawing(":/skin/word/" + picture + ".argb");
     form.ImlFile->Add(drawing);
     form.ImlHotFile->Add(drawing);
   }
@@ -112,7 +112,7 @@ void TFormMain::PaintSkin() {
     move(desktop->availableGeometry().center() - rect().center());
 
   // The title strip, as sharp as the screen can show it.
-  ImageTitle->setPixmap(PngIcon(":/skin/title.png").pixmap(ImageTitle->size(), qApp->devicePixelRatio()));
+  ImageTitle->setPixmap(PictureIcon(":/skin/title.argb").pixmap(ImageTitle->size(), qApp->devicePixelRatio()));
   PaintToolBars(*this);
   PaintList(LvwSoundFile);
   LvwSoundFile->setFocus();  // the window opens with the list, not a button, ready for the keyboard

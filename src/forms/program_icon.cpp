@@ -7,5 +7,5 @@
 QIcon ProgramIcon() {
   // Once the main window has made it every window's icon, the application holds it read.
   const QIcon held = QGuiApplication::windowIcon();
-  return held.isNull() ? PngIcon(":/skin/icon.png") : held;
+  return held.isNull() ? PictureIcon(":/skin/icon.argb") : held;
 }

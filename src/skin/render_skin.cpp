@@ -1,7 +1,8 @@
 // A build step, not part of the program: draws the main window's pictures (the title strip, the
-// round buttons, the word buttons and the program's icon) into PNG files, once at the size the
-// window shows them and once at twice that for high-density screens, so that the program only
-// loads them and never parses an SVG file or draws a picture while it starts.
+// round buttons, the word buttons and the program's icon) once at the size the window shows them,
+// as raw pixels that start-up reads without decoding, and once at twice that for high-density
+// screens, as PNG (read only on such a screen), so that the program never parses an SVG file or
+// draws a picture while it starts.
 //   render_skin RESOURCES_FOLDER OUTPUT_FOLDER
 #include <QDir>
 #include <QFontMetricsF>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+
+#include "toolkit/raw_picture.h"
 
 namespace {
 using Drawing = std::function<void(QPainter&, const QRectF&)>;
@@ -109,7 +112,7 @@ void TitleStrip(QPainter& painter, const QRectF& place) {
   painter.drawText(namePlace, Qt::AlignLeft | Qt::AlignVCenter, "Orvellis");
 }
 
-// name.png at the size given and name@2x.png at twice that.
+// name.argb at the size given and name@2x.png at twice that.
 bool Render(const QString& folder, const QString& name, QSize size, const Drawing& drawing) {
   for (int ratio : {1, 2}) {
     QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -120,8 +123,8 @@ bool Render(const QString& folder, const QString& name, QSize size, const Drawin
       painter.scale(ratio, ratio);
       drawing(painter, QRectF(QPointF(0, 0), QSizeF(size)));
     }
-    const QString file = folder + "/" + name + (ratio == 1 ? "" : "@2x") + ".png";
-    if (!picture.save(file)) {
+    const QString file = folder + "/" + name + (ratio == 1 ? kRawPictureSuffix : QString("@2x.png"));
+    if (!(ratio == 1 ? WriteRawPicture(picture, file) : picture.save(file))) {
       std::fprintf(stderr, "render_skin: cannot write %s\n", qPrintable(file));
       return false;
     }

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <algorithm>
 
+#include "toolkit/raw_picture.h"
+
 TImageList::TImageList(QSize cellSize, Look look) : cellSize_(cellSize), look_(look) {}
 
 void TImageList::Add(Drawing drawing) { drawings_.push_back(std::move(drawing)); }
@@ -46,21 +48,22 @@ TImageList::Drawing ImageDrawing(const QString& fileName) {
   return [variants](QPainter& painter, const QRectF& place) {
     if (!variants->plainRead) {
       variants->plainRead = true;
-      variants->plain = ReadPng(variants->fileName);
+      variants->plain = ReadPicture(variants->fileName);
     }
     // The denser file only when the plain one would be enlarged: most screens never need it.
     const qreal pixels = painter.deviceTransform().mapRect(place).width();
     const bool enlarged = variants->plain.isNull() || variants->plain.width() < pixels - 0.5;
     if (enlarged && !variants->denseRead) {
       variants->denseRead = true;
-      variants->dense = ReadPng(DenserVariant(variants->fileName));
+      variants->dense = ReadPicture(DenserVariant(variants->fileName));
     }
     const QImage& image = enlarged && !variants->dense.isNull() ? variants->dense : variants->plain;
     if (!image.isNull()) painter.drawImage(place, image);
   };
 }
 
-QImage ReadPng(const QString& fileName) {
+QImage ReadPicture(const QString& fileName) {
+  if (fileName.endsWith(kRawPictureSuffix)) return ReadRawPicture(fileName);
   QImageReader reader(fileName, "png");
   reader.setAutoDetectImageFormat(false);  // else every image plugin is loaded and asked first
   return reader.read();
@@ -68,13 +71,13 @@ QImage ReadPng(const QString& fileName) {
 
 QString DenserVariant(const QString& fileName) {
   const qsizetype dot = fileName.lastIndexOf('.');
-  return dot < 0 ? fileName + "@2x" : fileName.left(dot) + "@2x" + fileName.mid(dot);
+  return (dot < 0 ? fileName : fileName.left(dot)) + "@2x.png";
 }
 
-QIcon PngIcon(const QString& fileName) {
+QIcon PictureIcon(const QString& fileName) {
   QIcon icon;
-  icon.addPixmap(QPixmap::fromImage(ReadPng(fileName)));
-  if (qApp->devicePixelRatio() > 1) icon.addPixmap(QPixmap::fromImage(ReadPng(DenserVariant(fileName))));
+  icon.addPixmap(QPixmap::fromImage(ReadPicture(fileName)));
+  if (qApp->devicePixelRatio() > 1) icon.addPixmap(QPixmap::fromImage(ReadPicture(DenserVariant(fileName))));
   return icon;
 }
 

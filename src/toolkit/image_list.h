@@ -42,21 +42,23 @@ class TImageList {
   mutable std::map<std::pair<int, std::pair<int, int>>, QImage> rendered_;  // by index and pixel size
 };
 
-// Draws an image file into the rectangle asked for, from the file itself or from its variant for
-// twice the density (name@2x.png beside name.png), whichever is the least enlarged; each file is
-// read once, when first needed.
+// Draws a picture file into the rectangle asked for, from the file itself or from its variant for
+// twice the density (name@2x.png beside it), whichever is the least enlarged; each file is read
+// once, when first needed.
 TImageList::Drawing ImageDrawing(const QString& fileName);
 
-// The PNG picture in fileName; a null image when it cannot be read. Read as PNG only: guessing the
-// format, Qt loads every image plugin it has and asks each.
-QImage ReadPng(const QString& fileName);
+// The picture in fileName, a raw picture (toolkit/raw_picture.h) by its suffix, else a PNG; a null
+// image when it cannot be read. Never guessed: guessing, Qt loads every image plugin it has and
+// asks each.
+QImage ReadPicture(const QString& fileName);
 
-// The file of a picture's variant for twice the density: name@2x.png beside name.png.
+// The file of a picture's variant for twice the density, always a PNG: name@2x.png beside
+// name.png or name.argb.
 QString DenserVariant(const QString& fileName);
 
-// An icon of a PNG picture, with its denser variant when the screen has more than one device
+// An icon of a picture file, with its denser variant when the screen has more than one device
 // pixel per pixel.
-QIcon PngIcon(const QString& fileName);
+QIcon PictureIcon(const QString& fileName);
 
 // The picture in another look (what a hot or disabled list shows).
 QImage WithLook(QImage picture, TImageList::Look look);

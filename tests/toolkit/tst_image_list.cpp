@@ -1,4 +1,5 @@
-// Image lists drawn at any density, their looks, the icons made from them, and the addresses
+// Image lists drawn at any density, their looks, the icons made from them, the raw picture files
+// the build writes for them, and the addresses
 // that ShellOpen hands to the desktop.
 #include <QPainter>
 #include <QTemporaryDir>
@@ -6,6 +7,7 @@
 #include <memory>
 
 #include "toolkit/image_list.h"
+#include "toolkit/raw_picture.h"
 #include "toolkit/shell.h"
 
 namespace {
@@ -109,18 +111,23 @@ class ImageList : public QObject {
   }
 
   // A picture file is drawn from the variant least enlarged for the density asked for: the file
-  // itself, or name@2x.png beside it; a file alone serves every density, one missing draws nothing.
+  // itself (a PNG or a raw picture), or name@2x.png beside it; a file alone serves every density,
+  // one missing draws nothing.
   void pictureFiles_data() {
+    QTest::addColumn<QString>("single");  // the file at single density
     QTest::addColumn<bool>("withDouble");
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<QColor>("seen");
-    QTest::newRow("single density") << true << 1.0 << QColor(Qt::red);
-    QTest::newRow("between the two") << true << 1.5 << QColor(Qt::blue);
-    QTest::newRow("double density") << true << 2.0 << QColor(Qt::blue);
-    QTest::newRow("beyond the double") << true << 3.0 << QColor(Qt::blue);
-    QTest::newRow("no double, at two") << false << 2.0 << QColor(Qt::red);
+    QTest::newRow("single density") << "picture.png" << true << 1.0 << QColor(Qt::red);
+    QTest::newRow("between the two") << "picture.png" << true << 1.5 << QColor(Qt::blue);
+    QTest::newRow("double density") << "picture.png" << true << 2.0 << QColor(Qt::blue);
+    QTest::newRow("beyond the double") << "picture.png" << true << 3.0 << QColor(Qt::blue);
+    QTest::newRow("no double, at two") << "picture.png" << false << 2.0 << QColor(Qt::red);
+    QTest::newRow("raw, single density") << "picture.argb" << true << 1.0 << QColor(Qt::red);
+    QTest::newRow("raw, its double") << "picture.argb" << true << 2.0 << QColor(Qt::blue);
   }
   void pictureFiles() {
+    QFETCH(QString, single);
     QFETCH(bool, withDouble);
     QFETCH(qreal, ratio);
     QFETCH(QColor, seen);
@@ -128,12 +135,13 @@ class ImageList : public QObject {
     const auto save = [&](const QString& name, QSize size, QColor colour) {
       QImage image(size, QImage::Format_ARGB32);
       image.fill(colour);
-      QVERIFY(image.save(folder.filePath(name)));
+      const QString file = folder.filePath(name);
+      QVERIFY(name.endsWith(kRawPictureSuffix) ? WriteRawPicture(image, file) : image.save(file));
     };
-    save("picture.png", QSize(10, 6), Qt::red);
+    save(single, QSize(10, 6), Qt::red);
     if (withDouble) save("picture@2x.png", QSize(20, 12), Qt::blue);
     TImageList list(QSize(10, 6));
-    list.AddFile(folder.filePath("picture.png"));
+    list.AddFile(folder.filePath(single));
     list.AddFile(folder.filePath("missing.png"));
     const QImage picture = list.Picture(0, ratio);
     QCOMPARE(picture.size(), (QSizeF(10, 6) * ratio).toSize());
@@ -141,6 +149,34 @@ class ImageList : public QObject {
     QCOMPARE(qAlpha(Centre(list.Picture(1, ratio)).rgba()), 0);
     // The denser file is read when first needed, also after the list has drawn at one density.
     QCOMPARE(Centre(list.Picture(0, 2.0)), withDouble ? QColor(Qt::blue) : QColor(Qt::red));
+  }
+
+  // A raw picture keeps every pixel, translucent ones too; a file that is not one whole reads as
+  // no picture.
+  void rawPictures() {
+    QTemporaryDir folder;
+    QImage picture(5, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) picture.setPixel(x, y, qRgba(40 * x, 80 * y, 200, 50 + 40 * x));
+    const QString file = folder.filePath("p.argb");
+    QVERIFY(WriteRawPicture(picture, file));
+    QCOMPARE(ReadRawPicture(file), picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+    QFile bytes(file);
+    QVERIFY(bytes.open(QIODevice::ReadOnly));
+    const QByteArray whole = bytes.readAll();
+    const auto broken = [&](const QByteArray& content) {
+      const QString path = folder.filePath("broken.argb");
+      QFile out(path);
+      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size()) return false;
+      out.close();
+      return ReadRawPicture(path).isNull();
+    };
+    QVERIFY(broken(whole.left(whole.size() - 1)));            // cut short
+    QVERIFY(broken(whole + "x"));                             // longer than its head says
+    QVERIFY(broken(QByteArray("PNG1") + whole.mid(4)));       // not our kind of file
+    QVERIFY(broken(whole.left(12)));                          // a head alone
+    QVERIFY(ReadRawPicture(folder.filePath("missing.argb")).isNull());
   }
 
   // A path becomes a file address whole, from its bytes; an address with a scheme is handed on as
