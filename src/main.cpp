@@ -1,4 +1,6 @@
 // Start-up: the application object, the four forms in their order, the message loop.
+#include <QtGlobal>
+
 #include "forms/form_about_box.h"
 #include "forms/form_main.h"
 #include "forms/form_mp3_option.h"
@@ -12,7 +14,14 @@ int main(int argc, char** argv) {
   // First, so that a request to end during start-up, even while its first box is open, ends the
   // program as at any other time.
   CatchTerminationSignals();
+  // The window's repaints are small (the level meter, a label). Through shared memory, each one
+  // waits for the X server to have read the one before; sent on the connection, none waits, and
+  // Qt's X thread is not woken to hear that it has. Only our own connection: the programs we start
+  // get the user's setting.
+  const bool drawingChosenHere = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+  if (drawingChosenHere) qputenv("QT_XCB_NO_MITSHM", "1");
   TQtApplication qtApplication(argc, argv);  // arguments are not the recorder's: none are read
+  if (drawingChosenHere) qunsetenv("QT_XCB_NO_MITSHM");
   WatchTerminationRequests();
   InstallSoundCard();
   try {
