@@ -8,6 +8,7 @@
 #include "core/format_time.h"
 #include "core/peak.h"
 #include "core/wav_header.h"
+#include "platform/file_sync.h"
 
 namespace {
 constexpr DWORD kBufferSize = 4096;
@@ -119,9 +120,9 @@ bool TMyMediaPlayer::PauseRecord() {
   // While paused, what comes back goes to the disk at once: a take left paused is on the disk whole.
   FPaused = true;
   waveInStop(FWaveIn);
-  if (FFile && !FUnwritten.empty()) {
+  if (FFile) {
     WriteUnwritten();
-    if (!FAppendStopped) WriteHeader();
+    PutOnDisk();
   }
   return true;
 }
@@ -154,9 +155,9 @@ void TMyMediaPlayer::EndCapture(bool report) {
   }
   if (FFile) {
     WriteUnwritten();
-    WriteHeader();
-    std::fclose(FFile);
-    FFile = nullptr;
+    const int error = CloseTakeFile();
+    // After a failed write the take has said what it keeps.
+    if (error && report && !FAppendStopped) FReport.Report(WriteFailure(error), "Error");
   }
   if (report && loss.bytes > 0) ReportLoss(loss);
 }
@@ -174,13 +175,40 @@ void TMyMediaPlayer::ReportLoss(const CaptureLoss& loss) {
                  "Error");
 }
 
-void TMyMediaPlayer::WriteHeader() {
+// 0, or the errno of the failure.
+int TMyMediaPlayer::WriteHeader() {
   const DWORD written = FBytesRecorded - static_cast<DWORD>(FUnwritten.size());
   const WaveHeader header = BuildWaveHeader(FChannels, FBitsPerSample, FSampleRate, written);
-  std::fseek(FFile, 0, SEEK_SET);
-  std::fwrite(header.data(), 1, header.size(), FFile);
-  std::fseek(FFile, 0, SEEK_END);
+  errno = 0;
+  const bool done = std::fseek(FFile, 0, SEEK_SET) == 0 &&
+                    std::fwrite(header.data(), 1, header.size(), FFile) == header.size() &&
+                    std::fseek(FFile, 0, SEEK_END) == 0;
   FBytesInHeader = written;
+  return done ? 0 : (errno ? errno : EIO);
+}
+
+// The header, and the sound it counts, go onto the disk itself, so that a power cut keeps the
+// take up to here. A take that cannot be put there stores no more.
+void TMyMediaPlayer::PutOnDisk() {
+  if (!FFile || FAppendStopped) return;
+  int error = WriteHeader();
+  if (!error) error = SyncToDisk(FFile);
+  if (error) StopAppending(WriteFailure(error));
+}
+
+// The file's final header for what it holds (also after a failed write), on the disk, and the
+// file closed: 0, or the errno of the first step that failed.
+int TMyMediaPlayer::CloseTakeFile() {
+  int error = WriteHeader();
+  if (!error) error = SyncToDisk(FFile);
+  if (std::fclose(FFile) != 0 && !error) error = errno;
+  FFile = nullptr;
+  return error;
+}
+
+std::string TMyMediaPlayer::WriteFailure(int error) {
+  const std::string reason = error ? std::strerror(error) : "the disk refused the data";
+  return "Can't write to the wave file (" + reason + "). The recording keeps only what was written before.";
 }
 
 // Everything the device captured before the stop goes into the file ahead of the final header:
@@ -240,7 +268,7 @@ void TMyMediaPlayer::AppendToFile(const char* data, DWORD bytes) {
     // or a machine losing power mid-take leaves a file that players read up to there.
     const bool headerDue = FBytesRecorded - FBytesInHeader >= second || FPaused;
     if (FUnwritten.size() >= kWriteBlock || headerDue) WriteUnwritten();
-    if (headerDue && !FAppendStopped) WriteHeader();
+    if (headerDue) PutOnDisk();
   }
 }
 
@@ -253,16 +281,14 @@ void TMyMediaPlayer::WriteUnwritten() {
   const bool failed = written < FUnwritten.size();
   FBytesRecorded -= static_cast<DWORD>(FUnwritten.size() - written);
   FUnwritten.clear();
-  if (failed) {
-    const std::string reason = errno ? std::strerror(errno) : "the disk refused the data";
-    StopAppending("Can't write to the wave file (" + reason + "). The recording keeps only what was written before.");
-  }
+  if (failed) StopAppending(WriteFailure(errno));
 }
 
 void TMyMediaPlayer::GoOnInNextFile() {
-  WriteHeader();
-  std::fclose(FFile);
-  FFile = nullptr;
+  if (const int error = CloseTakeFile()) {
+    StopAppending(WriteFailure(error));
+    return;
+  }
   const std::string next = NextTakeFile ? NextTakeFile() : std::string();
   if (next.empty()) {
     StopAppending("The wave file has reached the largest size a WAV file can hold, and no next file could be made. "

@@ -80,7 +80,10 @@ class TMyMediaPlayer {
   // The file is full: its final header, and the next file for the rest.
   void GoOnInNextFile();
   void StopAppending(const std::string& why);
-  void WriteHeader();
+  int WriteHeader();
+  void PutOnDisk();
+  int CloseTakeFile();
+  static std::string WriteFailure(int error);
   MMRESULT QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
   void ReportWaveInError(MMRESULT error);
   void ReportMciError(MCIERROR error);

@@ -1,9 +1,15 @@
 // Capture on the virtual sound card: the buffer cycle, pause and resume, stop, the peak, the
-// position and duration, every failure message, and the file when writing fails or fills up.
+// position and duration, every failure message, and the file when writing fails or fills up or
+// does not reach the disk.
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <memory>
 
@@ -87,7 +93,51 @@ class FileSizeLimit {
  private:
   rlimit saved_{};
 };
+
+// The disk under the takes: what the engine's syncs of the watched file put on it (the file's
+// size, and the data size its header gave then), or the error they fail with.
+struct WatchedDisk {
+  std::string path;
+  int syncError = 0;
+  int syncs = 0;
+  qint64 syncedSize = 0;
+  quint32 syncedHeaderCount = 0;
+};
+WatchedDisk disk;
+
+// One watch for one test: the file's syncs are counted from nothing.
+class DiskWatch {
+ public:
+  explicit DiskWatch(const QString& path) { disk = {QFileInfo(path).absoluteFilePath().toStdString()}; }
+  ~DiskWatch() { disk = {}; }
+  DiskWatch(const DiskWatch&) = delete;
+  DiskWatch& operator=(const DiskWatch&) = delete;
+};
+
+std::string PathOf(int fd) {
+  char target[PATH_MAX];
+  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
 }  // namespace
+
+// In place of the C library's for the engine linked into this test, which calls it through the
+// file sync of the platform.
+extern "C" int fdatasync(int fd) {
+  if (!disk.path.empty() && PathOf(fd) == disk.path) {
+    if (disk.syncError) {
+      errno = disk.syncError;
+      return -1;
+    }
+    struct stat status {};
+    fstat(fd, &status);
+    ++disk.syncs;
+    disk.syncedSize = status.st_size;
+    if (pread(fd, &disk.syncedHeaderCount, 4, 40) != 4) disk.syncedHeaderCount = 0;
+  }
+  static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+  return real(fd);
+}
 
 class CaptureEngine : public QObject {
   Q_OBJECT
@@ -270,6 +320,57 @@ class CaptureEngine : public QObject {
       QCOMPARE(file.left(kWaveHeaderSize), HeaderBytes(2, 16, 44100, static_cast<uint32_t>(told)));
       QCOMPARE(file.mid(kWaveHeaderSize, told), PatternBytes(0, static_cast<uint64_t>(told)));
     }
+  }
+
+  // What the header counts is on the disk itself, so a power cut keeps the take up to the last
+  // second: the header and its sound are synced about once a second, at Pause and at Stop.
+  void takeReachesTheDisk() {
+    Recording rec;
+    DiskWatch watch(rec.path);
+    QVERIFY(rec.Start());
+    for (int second = 1; second <= 2; ++second) {
+      rec.Run(1100);  // a second's sound in whole buffers
+      QCOMPARE(disk.syncs, second);
+      QCOMPARE(disk.syncedHeaderCount, qFromLittleEndian<quint32>(rec.Header().constData() + 40));
+      QVERIFY(disk.syncedSize >= kWaveHeaderSize + qint64(disk.syncedHeaderCount));
+    }
+    const auto syncedWhole = [&rec] {
+      return disk.syncedSize == rec.File().size() && disk.syncedHeaderCount == rec.player->BytesRecorded();
+    };
+    rec.Run(300);
+    QVERIFY(rec.player->PauseRecord());
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(syncedWhole());
+    QVERIFY(rec.player->ResumeRecord());
+    rec.Run(300);
+    QVERIFY(rec.player->StopRecord());
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(syncedWhole());
+    QVERIFY(rec.window.reported.empty());
+  }
+
+  void failedSync_data() {
+    QTest::addColumn<int>("failingFrom");  // ms into the take, which lasts 1.5 s
+    QTest::newRow("the first second's") << 0;
+    QTest::newRow("at the stop") << 1500;
+  }
+  // A disk that does not take the sound (a stick pulled out, a network share gone) is told once,
+  // at the sync that meets it, and the take stores no more; the final header still goes out.
+  void failedSync() {
+    QFETCH(int, failingFrom);
+    Recording rec;
+    DiskWatch watch(rec.path);
+    QVERIFY(rec.Start());
+    rec.Run(failingFrom);
+    disk.syncError = EIO;
+    rec.Run(1500 - failingFrom);
+    QCOMPARE(rec.player->RecordingHalted(), failingFrom < 1000);
+    rec.player->StopRecord();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rec.window.reported, QStringList{"Error|Can't write to the wave file (Input/output error). The "
+                                              "recording keeps only what was written before."});
+    QCOMPARE(rec.Header(), rec.FinalHeader());
+    QCOMPARE(rec.Data(), PatternBytes(0, rec.player->BytesRecorded()));
   }
 
   void unpluggedCard_data() {
