@@ -79,13 +79,19 @@ MMRESULT PulseCaptureStream::Start() {
     if (delivering_) return MMSYSERR_NOERROR;
     started_ = false;
     // The server answers before it sends the first sound after the cork, so from the answer on
-    // all that comes is new.
+    // all that comes is new. The take's time runs from there: an output that had already sent
+    // its next seconds on before the take (a virtual output of PulseAudio's, which renders two
+    // seconds ahead while nothing asks for less) sends nothing for that long, which is sound the
+    // take lacks as surely as after a stall.
     pa_operation* uncork = pa_stream_cork(
         stream_, 0,
         [](pa_stream*, int success, void* userdata) {
           auto* self = Of<PulseCaptureStream>(userdata);
           self->started_ = true;
           self->delivering_ = success && !self->gone_;
+          if (self->delivering_)
+            self->gap_.Received(self->readBytes_ / pa_frame_size(&self->spec_), std::chrono::steady_clock::now(),
+                                self->queue_);
           self->client_.Wake();
         },
         this);

@@ -2,6 +2,7 @@
 // Helpers for the tests on the test sound server: play a tone into its sink, record the sink's
 // monitor, and look at what a recording holds.
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
@@ -101,6 +102,16 @@ inline void MakeTone(const QString& path, double seconds, int frequency) {
               QString::number(frequency), "vol", "0.5"});
 }
 
+// How far ahead of the time a sink has rendered its sound, as the server tells its latency; 0
+// when it does not tell.
+inline int RenderedAheadMs(const QString& sink) {
+  QString sinks;
+  if (!Pactl({"list", "sinks"}, &sinks)) return 0;
+  const qsizetype at = sinks.indexOf("Name: " + sink + "\n");
+  const auto latency = QRegularExpression(R"(\n\s*Latency: (\d+) usec)").match(sinks, at);
+  return at >= 0 && latency.hasMatch() ? latency.captured(1).toInt() / 1000 : 0;
+}
+
 // Plays a file into one of the test server's sinks until stopped or done.
 class SinkPlayer {
  public:
@@ -113,6 +124,9 @@ class SinkPlayer {
     QDeadlineTimer patience(5000);
     while (!(Pactl({"list", "sink-inputs"}, &streams) && streams.contains(ownStream)) && !patience.hasExpired())
       QTest::qWait(20);
+    // A PulseAudio output that nothing asked for less had rendered two seconds ahead: it plays
+    // the tone only once that has run out (and a take of its sound until then lacks that time).
+    while (RenderedAheadMs(sink) > 100 && !patience.hasExpired()) QTest::qWait(20);
   }
   ~SinkPlayer() { Stop(); }
   void Stop() {
