@@ -187,20 +187,23 @@ int TMyMediaPlayer::WriteHeader() {
   return done ? 0 : (errno ? errno : EIO);
 }
 
-// The header, and the sound it counts, go onto the disk itself, so that a power cut keeps the
-// take up to here. A take that cannot be put there stores no more.
+// The header for the sound written, then both onto the disk itself, so that a power cut keeps
+// the take up to here: 0, or the errno of the step that failed.
+int TMyMediaPlayer::SyncHeaderAndSound() {
+  const int error = WriteHeader();
+  return error ? error : SyncToDisk(FFile);
+}
+
+// A take that cannot be put on the disk stores no more.
 void TMyMediaPlayer::PutOnDisk() {
   if (!FFile || FAppendStopped) return;
-  int error = WriteHeader();
-  if (!error) error = SyncToDisk(FFile);
-  if (error) StopAppending(WriteFailure(error));
+  if (const int error = SyncHeaderAndSound()) StopAppending(WriteFailure(error));
 }
 
 // The file's final header for what it holds (also after a failed write), on the disk, and the
 // file closed: 0, or the errno of the first step that failed.
 int TMyMediaPlayer::CloseTakeFile() {
-  int error = WriteHeader();
-  if (!error) error = SyncToDisk(FFile);
+  int error = SyncHeaderAndSound();
   if (std::fclose(FFile) != 0 && !error) error = errno;
   FFile = nullptr;
   return error;

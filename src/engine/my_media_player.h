@@ -81,6 +81,7 @@ class TMyMediaPlayer {
   void GoOnInNextFile();
   void StopAppending(const std::string& why);
   int WriteHeader();
+  int SyncHeaderAndSound();
   void PutOnDisk();
   int CloseTakeFile();
   static std::string WriteFailure(int error);
