@@ -13,14 +13,14 @@ std::string ShortDeviceName(const std::string& name, size_t limit) {
   return name.substr(0, end);
 }
 
-std::vector<std::string> UniqueDeviceNames(const std::vector<std::string>& descriptions) {
+std::vector<std::string> UniqueDeviceNames(const std::vector<std::string>& descriptions, size_t limit) {
   std::vector<std::string> names;
   const auto taken = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
   for (const std::string& description : descriptions) {
-    std::string name = ShortDeviceName(description);
+    std::string name = ShortDeviceName(description, limit);
     for (int copy = 2; taken(name); ++copy) {
       const std::string suffix = " (" + std::to_string(copy) + ")";
-      name = ShortDeviceName(description, kDeviceNameBytes - suffix.size()) + suffix;
+      name = ShortDeviceName(description, limit - suffix.size()) + suffix;
     }
     names.push_back(name);
   }

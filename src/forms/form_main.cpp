@@ -216,6 +216,7 @@ void TFormMain::SetRecordingDevice(int32_t deviceId, uint32_t formatFlag) {
   FFormatFlag = formatFlag;
   DecodeFormatFlag(FFormatFlag, FChannels, FBitsPerSample, FSampleRate);
   ShowFormatLabels();
+  ShowInputInUse();
 }
 
 void TFormMain::SetMp3Options(int32_t bitRate, int32_t mode, int32_t optimization) {
@@ -279,5 +280,6 @@ void TFormMain::OnDeviceChange(TMessage&) {
     ChooseFormat();
     SetState(FState);  // Record and Play become usable
   }
-  if (FormSetting && FormSetting->isVisible()) FormSetting->ShowDevices();
+  ShowInputInUse();
+  if (FormSetting && FormSetting->isVisible()) FormSetting->DevicesChanged();
 }

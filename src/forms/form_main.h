@@ -186,6 +186,16 @@ class TFormMain : public TForm, private EngineReport {
   // The three labels of the recording format, from FChannels, FBitsPerSample, FSampleRate.
   void ShowFormatLabels();
 
+  // The input in use, named in the tool tips of the meter and of the status line (where no notice
+  // stands): which device, which of its inputs, in which format; FDeviceName kept for when it goes.
+  void ShowInputInUse();
+  std::string FDeviceName;  // the whole name of FDeviceId, as last seen there
+  QString FInputInUse;
+  // FDeviceId is gone (unplugged, or its server away).
+  bool DeviceGone();
+  // True, after naming the input that is gone and where another is chosen, when FDeviceId is gone.
+  bool RefusedAsGoneInput();
+
   // Transport
   // The file a Record click makes: "Untitled", FTrackNo, ".wav" in FDefaultDir.
   std::string NewRecordingName() const;

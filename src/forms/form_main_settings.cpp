@@ -9,8 +9,9 @@ void TFormMain::TbnSettingClick(QObject*) {
   const bool hadDevice = HasSoundDevice();
   dialog.ShowDevices(hadDevice ? FDeviceId : -1);
   if (hadDevice) {
-    // A mixer whose inputs cannot be read keeps the dialog closed.
-    if (!dialog.ShowInputs()) return;
+    // A mixer whose inputs cannot be read keeps the dialog closed, as long as its device is there:
+    // when the device chosen is gone, or no device is there at all, another can still be chosen.
+    if (!dialog.ShowInputs() && dialog.DeviceListed()) return;
     dialog.ShowSelectedInput();
     dialog.ShowSourceVolume();
     dialog.ShowFormats(FFormatFlag);

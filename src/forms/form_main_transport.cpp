@@ -102,8 +102,8 @@ void TFormMain::SetState(TransportState state) {
 void TFormMain::ShowStateStatus() {
   TimerNotice->stop();
   LblStatus->setText(kDisplays[FState].status);
-  LblStatus->setToolTip("");
-  LblStatus->setAccessibleDescription("");
+  LblStatus->setToolTip(FInputInUse);
+  LblStatus->setAccessibleDescription(FInputInUse);
 }
 
 void TFormMain::ShowNotice(const std::string& text, const std::string& detail) {
@@ -134,6 +134,7 @@ bool TFormMain::CreateRecordingFile(std::string& name) {
 }
 
 void TFormMain::TbnRecordClick(QObject*) {
+  if (RefusedAsGoneInput()) return;
   std::string name;
   if (!CreateRecordingFile(name)) {
     Application->MessageBox("Can't create temporary sound file " + name + ".", "Error", MB_ICONINFORMATION);

@@ -1,8 +1,11 @@
 #include "forms/form_setting.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "core/format_catalogue.h"
 #include "engine/mixer_access.h"
@@ -27,6 +30,17 @@ QComboBox* PlaceDropDownList(QWidget* parent, const QRect& place) {
   combo->setGeometry(place);
   combo->setFont(DialogFont());
   return combo;
+}
+
+// The open list as wide as its longest item, within the screen, so that every name is read whole;
+// the closed box, which has room for less, names its item whole in its tool tip.
+void ShowWhole(QComboBox* combo) {
+  int widest = combo->width();
+  for (int i = 0; i < combo->count(); ++i)
+    widest = std::max(widest, combo->view()->fontMetrics().horizontalAdvance(combo->itemText(i)) + 32);
+  if (const QScreen* screen = combo->screen()) widest = std::min(widest, screen->availableGeometry().width());
+  combo->view()->setMinimumWidth(widest);
+  combo->setToolTip(combo->currentText());
 }
 
 TLabeledEdit* PlaceReadOnlyEdit(QWidget* parent, const QRect& place) {
@@ -78,6 +92,8 @@ void TFormSetting::ConnectHandlers() {
   // A combo box's change is the user's pick; the track bar's is every change of its position.
   connect(CmbDevice, &QComboBox::activated, this, [this] { CmbDeviceChange(CmbDevice); });
   connect(CmbMixer, &QComboBox::activated, this, [this] { CmbMixerChange(CmbMixer); });
+  for (QComboBox* combo : {CmbDevice, CmbMixer})
+    connect(combo, &QComboBox::currentIndexChanged, this, [combo] { combo->setToolTip(combo->currentText()); });
   connect(CmbFormat, &QComboBox::activated, this, [this] { CmbFormatChange(CmbFormat); });
   connect(TbrVolume, &QSlider::valueChanged, this, [this] { TbrVolumeChange(TbrVolume); });
   connect(BtnDefaultDir, &QPushButton::clicked, this, [this] { BtnDefaultDirClick(BtnDefaultDir); });
@@ -110,17 +126,35 @@ void TFormSetting::ShowDevices(int32_t device) {
 
 void TFormSetting::ShowDevices() {
   if (FDevice == -1) return;
+  struct Listed {
+    WAVEINDEVINFO info;
+    int id;
+  };
+  std::vector<Listed> listed;
+  for (const MixerDevice& device : GetMixerDevices()) {
+    Listed entry{{device.name, static_cast<UINT>(device.id)}, device.id};
+    waveInGetDevInfo(static_cast<UINT>(device.id), &entry.info);  // else the mixer's name, at its id
+    listed.push_back(entry);
+  }
+  // By kind, as the desktop orders them, whatever order they came in.
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const Listed& a, const Listed& b) { return a.info.place < b.info.place; });
   CmbDevice->clear();
-  for (const MixerDevice& device : GetMixerDevices())
-    CmbDevice->addItem(QString::fromStdString(device.name), device.id);
+  for (const Listed& entry : listed) CmbDevice->addItem(QString::fromStdString(entry.info.name), entry.id);
+  // A device that is gone cannot be chosen: the default input stands in until the user picks.
+  if (CmbDevice->findData(FDevice) < 0 && CmbDevice->findData(0) >= 0) FDevice = 0;
   CmbDevice->setCurrentIndex(CmbDevice->findData(FDevice));
+  ShowWhole(CmbDevice);
 }
+
+bool TFormSetting::DeviceListed() const { return CmbDevice->findData(FDevice) >= 0; }
 
 bool TFormSetting::ShowInputs() {
   CmbMixer->clear();
   std::vector<std::string> names;
   const bool read = GetMixerSourceNames(FDevice, names);
   for (const std::string& name : names) CmbMixer->addItem(QString::fromStdString(name));
+  ShowWhole(CmbMixer);
   return read;
 }
 
@@ -144,6 +178,12 @@ void TFormSetting::ShowSourceVolume() {
     TbrVolume->setMinimum(minimum);
     TbrVolume->setMaximum(maximum);
     TbrVolume->setValue(value);
+    // Whatever the fader's units: a key a hundredth of the way, a page or a click in the groove a
+    // tenth, a tick at every tenth.
+    const int range = maximum - minimum;
+    TbrVolume->setSingleStep(std::max(1, range / 100));
+    TbrVolume->setPageStep(std::max(1, range / 10));
+    TbrVolume->setTickInterval(std::max(1, range / 10));
   }
   TbrVolume->setEnabled(true);
   if (TbrVolume->value() != before) TbrVolumeChange(TbrVolume);
@@ -180,6 +220,17 @@ void TFormSetting::ShowByteRate(uint32_t flag) {
 void TFormSetting::CmbDeviceChange(QObject*) {
   if (FDevice == -1) return;
   FDevice = CmbDevice->currentData().toInt();
+  ShowDevice();
+}
+
+void TFormSetting::DevicesChanged() {
+  if (FDevice == -1) return;
+  const int32_t before = FDevice;
+  ShowDevices();
+  if (FDevice != before) ShowDevice();
+}
+
+void TFormSetting::ShowDevice() {
   if (!ShowInputs()) {
     // The formats and byte rate stay the previous device's; its volume is not this one's.
     TbrVolume->setEnabled(false);

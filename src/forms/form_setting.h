@@ -46,7 +46,13 @@ class TFormSetting : public TModalForm {
 
   // Filling, for the main window and the handlers above.
   void ShowDevices(int32_t device);  // FDevice from now on, then as below; -1: none, and no handler acts
-  void ShowDevices();        // the mixers' names, FDevice chosen; nothing while FDevice is -1
+  // The devices' whole names in the desktop's order, FDevice chosen, or the default input when
+  // FDevice is gone; nothing while FDevice is -1.
+  void ShowDevices();
+  bool DeviceListed() const;  // FDevice is there to be chosen
+  // The devices there now, while the dialog is open: when the one chosen went, the default's
+  // inputs, volume and formats.
+  void DevicesChanged();
   bool ShowInputs();         // the inputs of FDevice; false, with none listed, when unreadable
   void ShowSelectedInput();  // the input of FDevice that is on, into FSource
   void ShowSourceVolume();   // the fader of input FSource; disabled when it cannot be read
@@ -72,6 +78,8 @@ class TFormSetting : public TModalForm {
 
   void BuildLayout();
   void ConnectHandlers();
+  // Inputs, volume, formats and byte rate of FDevice, as a device is chosen.
+  void ShowDevice();
 };
 
 extern TFormSetting* FormSetting;

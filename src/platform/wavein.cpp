@@ -12,6 +12,9 @@ UINT waveInGetNumDevs() { return installed.Call(0, &WaveInDriver::GetNumDevs); }
 MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA* caps, UINT size) {
   return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::GetDevCaps, deviceId, caps, size);
 }
+MMRESULT waveInGetDevInfo(UINT deviceId, WAVEINDEVINFO* info) {
+  return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::GetDevInfo, deviceId, info);
+}
 MMRESULT waveInOpen(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD flags) {
   return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::Open, handle, deviceId, format, callback, instance, flags);
@@ -37,4 +40,13 @@ MMRESULT waveInGetErrorTextA(MMRESULT error, char* text, UINT size) {
 }
 MMRESULT GetCaptureLoss(HWAVEIN handle, CaptureLoss* loss) {
   return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::GetLoss, handle, loss);
+}
+
+MMRESULT WaveInDriver::GetDevInfo(UINT deviceId, WAVEINDEVINFO* info) {
+  if (!info) return MMSYSERR_INVALPARAM;
+  WAVEINCAPSA caps{};
+  if (const MMRESULT result = GetDevCaps(deviceId, &caps, sizeof caps); result != MMSYSERR_NOERROR) return result;
+  info->name = caps.szPname;
+  info->place = deviceId;
+  return MMSYSERR_NOERROR;
 }

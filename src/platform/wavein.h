@@ -1,6 +1,8 @@
 #pragma once
 // The wave-in capture service: devices, buffers handed to the device and handed back, position,
 // error texts. The installed driver (ALSA for the product, the virtual card for tests) does the work.
+#include <string>
+
 #include "platform/mm_types.h"
 
 struct HWAVEIN__;
@@ -81,8 +83,17 @@ struct CaptureLoss {
   uint64_t firstAtByte = 0;
 };
 
+// What the desktop tells of a device beyond its capabilities record, as a platform's extended
+// capabilities add to it: the whole name, of which szPname holds no more than 31 bytes, and the
+// device's place among the devices there now, in the order the desktop shows them (by kind).
+struct WAVEINDEVINFO {
+  std::string name;
+  UINT place = 0;
+};
+
 UINT waveInGetNumDevs();
 MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA* caps, UINT size);
+MMRESULT waveInGetDevInfo(UINT deviceId, WAVEINDEVINFO* info);
 MMRESULT waveInOpen(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD flags);
 MMRESULT waveInPrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size);
@@ -101,6 +112,9 @@ class WaveInDriver {
   virtual ~WaveInDriver() = default;
   virtual UINT GetNumDevs() = 0;
   virtual MMRESULT GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) = 0;
+  // A driver that knows no more of its devices than their capabilities: their names as they
+  // are there, in the order of their ids.
+  virtual MMRESULT GetDevInfo(UINT deviceId, WAVEINDEVINFO* info);
   virtual MMRESULT Open(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                         DWORD_PTR instance, DWORD flags) = 0;
   virtual MMRESULT PrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size) = 0;

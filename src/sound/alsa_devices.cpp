@@ -54,7 +54,7 @@ int FirstCaptureDevice(snd_ctl_t* control) {
 std::vector<ListedDevice> DetectCaptureDevices() {
   std::vector<ListedDevice> devices;
 
-  CaptureDevice preferred{"Default capture device", "default", "", "default", 0};
+  CaptureDevice preferred = AlsaCaptureDevice("Default capture device", "default", "default");
   if (ProbeDevice(preferred)) devices.push_back({"default", preferred});
 
   int card = -1;
@@ -71,9 +71,19 @@ std::vector<ListedDevice> DetectCaptureDevices() {
       name = cardName;
       free(cardName);
     }
-    CaptureDevice entry{name, control + "," + std::to_string(device), "", control, 0};
+    CaptureDevice entry = AlsaCaptureDevice(name, control + "," + std::to_string(device), control);
     ProbeDevice(entry);  // a card busy elsewhere is still listed, with no formats known
     devices.push_back({"alsa:" + entry.pcm, entry});
   }
   return devices;
+}
+
+CaptureDevice AlsaCaptureDevice(const std::string& name, const std::string& pcm, const std::string& control,
+                                DWORD formats) {
+  CaptureDevice device;
+  device.name = name;
+  device.pcm = pcm;
+  device.control = control;
+  device.formats = formats;
+  return device;
 }

@@ -208,37 +208,14 @@ MMRESULT ApplyVolume(snd_mixer_elem_t* element, const MixerControlModel& fader, 
 
 }  // namespace
 
-AlsaMixer::AlsaMixer(const CaptureDevices& devices) : devices_(devices) {}
-
-UINT AlsaMixer::GetNumDevs() { return devices_.Count(); }
-
-MMRESULT AlsaMixer::GetDevCaps(UINT mixerId, MIXERCAPSA* caps, UINT size) {
-  if (!caps || size < sizeof(MIXERCAPSA)) return MMSYSERR_INVALPARAM;
-  CaptureDevice device;
-  if (const MMRESULT found = devices_.Find(mixerId, device); found != MMSYSERR_NOERROR) return found;
-  std::memset(caps, 0, sizeof *caps);
-  std::strncpy(caps->szPname, device.name.c_str(), sizeof caps->szPname - 1);
-  caps->cDestinations = 1;
-  return MMSYSERR_NOERROR;
-}
-
-std::string AlsaMixer::Control(UINT mixerId) const {
-  CaptureDevice device;
-  return devices_.Find(mixerId, device) == MMSYSERR_NOERROR ? device.control : "";
-}
-
-MMRESULT AlsaMixer::Describe(UINT mixerId, MixerModel& model) {
-  const std::string control = Control(mixerId);
-  if (control.empty()) return MMSYSERR_BADDEVICEID;
+MMRESULT DescribeAlsaMixer(const std::string& control, MixerModel& model) {
   SimpleMixer mixer(control);
   if (!mixer.get()) return MMSYSERR_ERROR;
   model = BuildModel(FindCaptureInputs(mixer.get()));
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT AlsaMixer::Apply(UINT mixerId, DWORD controlId, const std::vector<LONG>& values) {
-  const std::string control = Control(mixerId);
-  if (control.empty()) return MMSYSERR_BADDEVICEID;
+MMRESULT ApplyAlsaMixer(const std::string& control, DWORD controlId, const std::vector<LONG>& values) {
   SimpleMixer mixer(control);
   if (!mixer.get()) return MMSYSERR_ERROR;
   const CaptureInputs inputs = FindCaptureInputs(mixer.get());

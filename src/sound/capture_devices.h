@@ -9,20 +9,29 @@
 
 #include "platform/mm_types.h"
 
+// What a device of the sound server records.
+enum class ServerInput {
+  kNone,           // not the server's: an ALSA PCM
+  kSource,         // one source by name, which stays put
+  kDefaultInput,   // the desktop's default input, wherever it goes
+  kDefaultOutput,  // what the desktop's default output plays, from output to output
+};
+
 // How a device records and where its mixer is.
 struct CaptureDevice {
-  std::string name;     // shown to the user: at most 31 bytes, none twice in the list
-  std::string pcm;      // the ALSA PCM it records from, or empty when it records
-  std::string source;   // this source of the sound server, through the server's own client library
-                        // (empty: the server's default input, followed wherever it goes)
-  std::string control;  // the ALSA control (mixer) whose capture volume and switch are its input
+  std::string name;       // shown to the user where 31 bytes are all there is; none twice in the list
+  std::string wholeName;  // shown wherever there is room; none twice in the list
+  std::string pcm;        // the ALSA PCM it records from (ServerInput::kNone)
+  ServerInput input = ServerInput::kNone;
+  std::string source;   // ServerInput::kSource's source
+  std::string control;  // the ALSA control (mixer) of an ALSA PCM: its capture volumes and switches
   DWORD formats = 0;    // the catalogue formats it records in
 
   bool operator==(const CaptureDevice&) const = default;
 };
 
 // A device as a listing finds it: what identifies it across listings, and the device with its
-// description as its name.
+// descriptions as its names.
 struct ListedDevice {
   std::string key;
   CaptureDevice device;
@@ -33,8 +42,8 @@ class CaptureDevices {
   CaptureDevices() = default;
   explicit CaptureDevices(const std::vector<ListedDevice>& listed) { Update(listed); }
 
-  // These devices, in this order, are the ones there now; names are made short and unique.
-  // True when what the list shows changed.
+  // These devices, in this order, are the ones there now; names are made unique, the short ones
+  // short. True when what the list shows changed.
   bool Update(const std::vector<ListedDevice>& listed);
 
   // Indices given so far, holes included.
@@ -42,9 +51,16 @@ class CaptureDevices {
   // The device at id: MMSYSERR_BADDEVICEID for an index never given, MMSYSERR_NODRIVER for a
   // device that is gone.
   MMRESULT Find(UINT id, CaptureDevice& device) const;
+  // Where the device at id stands in the last listing, which orders devices by kind.
+  MMRESULT ListedAt(UINT id, UINT& place) const;
 
  private:
+  struct Entry {
+    CaptureDevice device;
+    UINT listedAt;
+    bool operator==(const Entry&) const = default;
+  };
   mutable std::mutex mutex_;
-  std::vector<std::string> keys_;                     // by index
-  std::vector<std::optional<CaptureDevice>> devices_;  // by index; empty where gone
+  std::vector<std::string> keys_;             // by index
+  std::vector<std::optional<Entry>> devices_;  // by index; empty where gone
 };

@@ -16,6 +16,9 @@ class DesktopInputs {
   // (the list follows when it does).
   bool WaitForFirstList(std::chrono::milliseconds patience) const { return watch_.WaitForFirstWord(patience); }
 
+  // The watch whose connection the server's devices are recorded and mixed through.
+  PulseServerWatch& Server() { return watch_; }
+
  private:
   void Told(const std::optional<ServerState>& state);
 

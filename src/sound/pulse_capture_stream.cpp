@@ -1,5 +1,8 @@
 #include "sound/pulse_capture_stream.h"
 
+#include <utility>
+#include <vector>
+
 #include "sound/capture_patience.h"
 
 namespace {
@@ -18,50 +21,70 @@ Self* Of(void* userdata) {
 }
 }  // namespace
 
-MMRESULT PulseCaptureStream::Open(const std::string& source, const WAVEFORMATEX& format, CaptureQueue& queue,
-                                  std::unique_ptr<CaptureStream>& stream) {
-  std::unique_ptr<PulseCaptureStream> opened(new PulseCaptureStream(format, queue));
-  const MMRESULT result = opened->Connect(source);
+MMRESULT PulseCaptureStream::Open(PulseServerWatch& server, const CaptureDevice& device, const WAVEFORMATEX& format,
+                                  CaptureQueue& queue, std::unique_ptr<CaptureStream>& stream) {
+  std::unique_ptr<PulseCaptureStream> opened(new PulseCaptureStream(server, device, format, queue));
+  const MMRESULT result = opened->Connect();
   if (result == MMSYSERR_NOERROR) stream = std::move(opened);
   return result;
 }
 
-PulseCaptureStream::PulseCaptureStream(const WAVEFORMATEX& format, CaptureQueue& queue)
-    : spec_(SampleSpec(format)),
+PulseCaptureStream::PulseCaptureStream(PulseServerWatch& server, const CaptureDevice& device,
+                                       const WAVEFORMATEX& format, CaptureQueue& queue)
+    : server_(server),
+      client_(server.Client()),
+      device_(device),
+      spec_(SampleSpec(format)),
       batchBytes_(pa_usec_to_bytes(kFragmentMicroseconds / 2, &spec_)),
       queue_(queue),
       gap_(format.nSamplesPerSec, format.nBlockAlign) {}
 
 PulseCaptureStream::~PulseCaptureStream() {
   PulseClient::Lock lock(client_);
+  if (follower_) server_.Unfollow(follower_);
+  if (moving_) {
+    pa_operation_cancel(moving_);
+    pa_operation_unref(moving_);
+  }
   if (!stream_) return;
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
   pa_stream_set_read_callback(stream_, nullptr, nullptr);
+  pa_stream_set_moved_callback(stream_, nullptr, nullptr);
   pa_stream_disconnect(stream_);
   pa_stream_unref(stream_);
 }
 
-MMRESULT PulseCaptureStream::Connect(const std::string& source) {
+MMRESULT PulseCaptureStream::Connect() {
   // A server that does not answer in time counts as not there.
-  client_.WaitFor([this] { return !PA_CONTEXT_IS_GOOD(client_.State()) || client_.State() == PA_CONTEXT_READY; },
-                  kGiveUpAfter);
+  client_.WaitFor(
+      [this] {
+        return !PA_CONTEXT_IS_GOOD(client_.State()) || (client_.State() == PA_CONTEXT_READY && server_.State());
+      },
+      kGiveUpAfter);
   {
     PulseClient::Lock lock(client_);
-    if (client_.State() != PA_CONTEXT_READY) return MMSYSERR_NODRIVER;
+    if (client_.State() != PA_CONTEXT_READY || !server_.State()) return MMSYSERR_NODRIVER;
+    const bool followsOutput = device_.input == ServerInput::kDefaultOutput;
+    target_ = server_.State()->SourceOf(device_);
+    if (device_.input != ServerInput::kDefaultInput && target_.empty()) return MMSYSERR_NODRIVER;
     stream_ = pa_stream_new(client_.Context(), "Recording", &spec_, nullptr);
     if (!stream_) return MMSYSERR_NOMEM;
     pa_stream_set_state_callback(stream_, [](pa_stream*, void* self) { Of<PulseCaptureStream>(self)->StateChanged(); }, this);
     pa_stream_set_read_callback(stream_, [](pa_stream*, size_t, void* self) { Of<PulseCaptureStream>(self)->Readable(); },
                                 this);
+    if (followsOutput) {
+      pa_stream_set_moved_callback(stream_, [](pa_stream*, void* self) { Of<PulseCaptureStream>(self)->Moved(); }, this);
+      follower_ = server_.Follow([this](const ServerState& state) { Follow(state); });
+    }
     pa_buffer_attr buffer;
     buffer.maxlength = buffer.tlength = buffer.prebuf = buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentMicroseconds, &spec_));
-    // The default input goes wherever the desktop's default goes; a chosen source stays put.
-    const bool followsDefault = source.empty();
-    const auto flags = static_cast<pa_stream_flags_t>((followsDefault ? 0 : PA_STREAM_DONT_MOVE) |
+    // The default input is moved by the server wherever the desktop's default goes, what the
+    // default output plays by this stream; a source chosen by name stays put.
+    const auto flags = static_cast<pa_stream_flags_t>((device_.input == ServerInput::kSource ? PA_STREAM_DONT_MOVE : 0) |
                                                       PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_record(stream_, followsDefault ? nullptr : source.c_str(), &buffer, flags) < 0)
-      return MMSYSERR_ERROR;
+    const char* source = device_.input == ServerInput::kDefaultInput ? nullptr : target_.c_str();
+    if (pa_stream_connect_record(stream_, source, &buffer, flags) < 0) return MMSYSERR_ERROR;
   }
   client_.WaitFor([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, kGiveUpAfter);
   PulseClient::Lock lock(client_);
@@ -95,7 +118,10 @@ MMRESULT PulseCaptureStream::Start() {
           self->client_.Wake();
         },
         this);
-    if (!uncork) return MMSYSERR_ERROR;
+    if (!uncork) {
+      Gone();
+      return MMSYSERR_NODRIVER;
+    }
     pa_operation_unref(uncork);
   }
   const bool answered = client_.WaitFor([this] { return started_ || gone_; }, kGiveUpAfter);
@@ -143,7 +169,11 @@ void PulseCaptureStream::Stop() {
   delivering_ = false;
   draining_ = false;
   gap_.Interrupted(queue_);
-  if (!gone_) pa_operation_unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+  if (gone_) return;
+  if (pa_operation* cork = pa_stream_cork(stream_, 1, nullptr, nullptr))
+    pa_operation_unref(cork);
+  else
+    Gone();  // a server that refuses the pause can give no more either
 }
 
 void PulseCaptureStream::Readable() {
@@ -155,10 +185,15 @@ void PulseCaptureStream::Readable() {
   size_t bytes = 0;
   while (pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
     if (delivering_) {
-      if (data)
-        queue_.Deliver(static_cast<const uint8_t*>(data), bytes);
-      else
+      if (!data) {
         queue_.CountLost(bytes);  // a gap the server left in the stream
+      } else if (onTarget_) {
+        queue_.Deliver(static_cast<const uint8_t*>(data), bytes);
+      } else {
+        // The sound of a source it should not be on: as long as the silence it stands for.
+        const std::vector<uint8_t> silence(bytes, spec_.format == PA_SAMPLE_U8 ? 0x80 : 0);
+        queue_.Deliver(silence.data(), bytes);
+      }
     }
     readBytes_ += bytes;
     pa_stream_drop(stream_);
@@ -182,3 +217,36 @@ void PulseCaptureStream::Gone() {
   delivering_ = false;
   queue_.DeviceGone();
 }
+
+// The desktop's default output may have changed: the stream goes where it plays now.
+void PulseCaptureStream::Follow(const ServerState& state) {
+  const std::string target = state.SourceOf(device_);
+  if (target.empty() || target == target_) return;
+  target_ = target;
+  MoveToTarget();
+}
+
+void PulseCaptureStream::MoveToTarget() {
+  if (!ready_ || gone_ || moving_) return;  // a move under way looks again when it is done
+  const char* now = pa_stream_get_device_name(stream_);
+  onTarget_ = now && target_ == now;
+  if (onTarget_) return;
+  movingTo_ = target_;
+  // A move refused, or one that fails (the output went again), leaves it recording silence until
+  // the server's next news.
+  moving_ = pa_context_move_source_output_by_name(
+      client_.Context(), pa_stream_get_index(stream_), movingTo_.c_str(),
+      [](pa_context*, int success, void* userdata) {
+        auto* self = Of<PulseCaptureStream>(userdata);
+        pa_operation_unref(std::exchange(self->moving_, nullptr));
+        if (!success) return;
+        if (self->movingTo_ == self->target_)
+          self->onTarget_ = true;
+        else
+          self->MoveToTarget();  // the default output changed again meanwhile
+      },
+      this);
+}
+
+// The server moved the stream: by its own will when the source it was on went, or as asked.
+void PulseCaptureStream::Moved() { MoveToTarget(); }

@@ -6,32 +6,42 @@
 
 #include "platform/capture_gap.h"
 #include "platform/wavein_sessions.h"
-#include "sound/pulse_client.h"
+#include "sound/capture_devices.h"
+#include "sound/pulse_server_watch.h"
 
-// One source of the sound server, recorded through the server's own client library in the exact
-// wave format (the server converts). A named source's stream never moves to another source: when
-// its source goes (a microphone unplugged, an output removed) the server ends it, as it does when
-// the server itself dies, and the queue is told that the device is gone, so that a take holds
-// nothing but this source. With no name, the stream records the desktop's default input and
-// follows it, also mid-take. The sound arrives on the connection's own thread, straight into the
-// queue; every wait on the server is bounded.
+// One device of the sound server, recorded through the server's own client library in the exact
+// wave format (the server converts), on the watch's connection. A source chosen by name never
+// moves to another source: when it goes (a microphone unplugged, an output removed) the server
+// ends the stream, as it does when the server itself dies, and the queue is told that the device
+// is gone, so that a take holds nothing but this source. The default input is followed by the
+// server wherever it goes; what the default output plays is followed here, from output to output,
+// also mid-take, and where the stream is anywhere else meanwhile (the server moves it when its
+// output goes) it records silence. The sound arrives on the connection's thread, straight into
+// the queue; every wait on the server is bounded.
 class PulseCaptureStream final : public CaptureStream {
  public:
-  static MMRESULT Open(const std::string& source, const WAVEFORMATEX& format, CaptureQueue& queue,
-                       std::unique_ptr<CaptureStream>& stream);
+  static MMRESULT Open(PulseServerWatch& server, const CaptureDevice& device, const WAVEFORMATEX& format,
+                       CaptureQueue& queue, std::unique_ptr<CaptureStream>& stream);
   ~PulseCaptureStream() override;
 
   MMRESULT Start() override;
   void Stop() override;
 
  private:
-  PulseCaptureStream(const WAVEFORMATEX& format, CaptureQueue& queue);
-  MMRESULT Connect(const std::string& source);
+  PulseCaptureStream(PulseServerWatch& server, const CaptureDevice& device, const WAVEFORMATEX& format,
+                     CaptureQueue& queue);
+  MMRESULT Connect();
   // With the client's lock held.
   void Readable();
   void StateChanged();
   void Gone();
+  void Follow(const ServerState& state);
+  void MoveToTarget();
+  void Moved();
 
+  PulseServerWatch& server_;
+  PulseClient& client_;
+  const CaptureDevice device_;
   const pa_sample_spec spec_;
   const size_t batchBytes_;  // taken from the stream at once while a take runs
   CaptureQueue& queue_;
@@ -45,5 +55,10 @@ class PulseCaptureStream final : public CaptureStream {
   bool draining_ = false;    // a stop takes what the stream holds, however little
   bool timingRead_ = false;
   uint64_t readBytes_ = 0;   // all the stream has handed over, gaps included
-  PulseClient client_;       // last, so that its thread ends first
+  // Following the default output.
+  int follower_ = 0;
+  std::string target_;         // the source it should record now
+  bool onTarget_ = true;       // it records there
+  std::string movingTo_;
+  pa_operation* moving_ = nullptr;
 };

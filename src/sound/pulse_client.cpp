@@ -10,6 +10,13 @@ void TimerDue(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
   api->time_free(event);
 }
 
+struct timeval In(std::chrono::milliseconds delay) {
+  struct timeval due;
+  pa_gettimeofday(&due);
+  pa_timeval_add(&due, static_cast<pa_usec_t>(std::chrono::microseconds(delay).count()));
+  return due;
+}
+
 // Also for a timer still due when the loop is freed.
 void TimerFreed(pa_mainloop_api*, pa_time_event*, void* userdata) { delete static_cast<Timer*>(userdata); }
 }  // namespace
@@ -59,11 +66,30 @@ void PulseClient::Reconnect() {
 
 void PulseClient::After(std::chrono::milliseconds delay, std::function<void()> run) {
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
-  struct timeval due;
-  pa_gettimeofday(&due);
-  pa_timeval_add(&due, static_cast<pa_usec_t>(std::chrono::microseconds(delay).count()));
+  const struct timeval due = In(delay);
   pa_time_event* event = api->time_new(api, &due, TimerDue, new Timer{std::move(run)});
   api->time_set_destroy(event, TimerFreed);
+}
+
+PulseClient::Alarm::Alarm(PulseClient& client, std::function<void()> due)
+    : api_(pa_threaded_mainloop_get_api(client.loop_)), due_(std::move(due)) {
+  event_ = api_->time_new(
+      api_, nullptr,
+      [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+        auto* alarm = static_cast<Alarm*>(userdata);
+        alarm->set_ = false;
+        alarm->api_->time_restart(alarm->event_, nullptr);
+        alarm->due_();
+      },
+      this);
+}
+
+PulseClient::Alarm::~Alarm() { api_->time_free(event_); }
+
+void PulseClient::Alarm::Set(std::chrono::milliseconds delay) {
+  const struct timeval due = In(delay);
+  api_->time_restart(event_, &due);
+  set_ = true;
 }
 
 bool PulseClient::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds patience) const {

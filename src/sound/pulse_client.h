@@ -43,6 +43,25 @@ class PulseClient {
   // Calls run on the loop's thread, lock held, after delay.
   void After(std::chrono::milliseconds delay, std::function<void()> run);
 
+  // A timer of the loop's thread that its owner sets as often as it likes, and which is gone
+  // with its owner; made, set and destroyed with the lock held.
+  class Alarm {
+   public:
+    Alarm(PulseClient& client, std::function<void()> due);
+    ~Alarm();
+    Alarm(const Alarm&) = delete;
+    Alarm& operator=(const Alarm&) = delete;
+    // Runs due, lock held, after delay (instead of when it was set for before).
+    void Set(std::chrono::milliseconds delay);
+    bool IsSet() const { return set_; }
+
+   private:
+    pa_mainloop_api* api_;
+    pa_time_event* event_;
+    std::function<void()> due_;
+    bool set_ = false;
+  };
+
   // Without the lock: waits until done, which is asked with the lock held, or until patience has
   // run out; whether done. A callback that may have made it true calls Wake.
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds patience) const;

@@ -3,8 +3,8 @@
 #include <alsa/asoundlib.h>
 
 #include "sound/alsa_mci.h"
-#include "sound/alsa_mixer.h"
 #include "sound/desktop_inputs.h"
+#include "sound/sound_mixer.h"
 #include "sound/sound_wavein.h"
 
 namespace {
@@ -22,8 +22,8 @@ void InstallSoundCard() {
   static CaptureDevices devices;
   static DesktopInputs inputs(devices);
   inputs.WaitForFirstList(kServerPatience);
-  static SoundWaveIn waveIn(devices);
-  static AlsaMixer mixer(devices);
+  static SoundWaveIn waveIn(devices, &inputs.Server());
+  static SoundMixer mixer(devices, &inputs.Server());
   static AlsaMci mci;
   InstallWaveInDriver(&waveIn);
   InstallMciDriver(&mci);

@@ -5,7 +5,8 @@
 #include "sound/alsa_capture_stream.h"
 #include "sound/pulse_capture_stream.h"
 
-SoundWaveIn::SoundWaveIn(const CaptureDevices& devices) : devices_(devices) {}
+SoundWaveIn::SoundWaveIn(const CaptureDevices& devices, PulseServerWatch* server)
+    : devices_(devices), server_(server) {}
 
 SoundWaveIn::~SoundWaveIn() = default;
 
@@ -22,10 +23,22 @@ MMRESULT SoundWaveIn::GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) {
   return MMSYSERR_NOERROR;
 }
 
+MMRESULT SoundWaveIn::GetDevInfo(UINT deviceId, WAVEINDEVINFO* info) {
+  if (!info) return MMSYSERR_INVALPARAM;
+  CaptureDevice device;
+  UINT place = 0;
+  if (const MMRESULT found = devices_.Find(deviceId, device); found != MMSYSERR_NOERROR) return found;
+  if (const MMRESULT found = devices_.ListedAt(deviceId, place); found != MMSYSERR_NOERROR) return found;
+  info->name = device.wholeName;
+  info->place = place;
+  return MMSYSERR_NOERROR;
+}
+
 MMRESULT SoundWaveIn::OpenStream(UINT deviceId, const WAVEFORMATEX& format, CaptureQueue& queue,
                                  std::unique_ptr<CaptureStream>& stream) {
   CaptureDevice device;
   if (const MMRESULT found = devices_.Find(deviceId, device); found != MMSYSERR_NOERROR) return found;
-  if (device.pcm.empty()) return PulseCaptureStream::Open(device.source, format, queue, stream);
-  return AlsaCaptureStream::Open(device.pcm, format, queue, stream);
+  if (device.input == ServerInput::kNone) return AlsaCaptureStream::Open(device.pcm, format, queue, stream);
+  if (!server_) return MMSYSERR_NODRIVER;
+  return PulseCaptureStream::Open(*server_, device, format, queue, stream);
 }

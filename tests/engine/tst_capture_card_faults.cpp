@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "core/wav_header.h"
+#include "sound/alsa_devices.h"
 #include "sound/sound_wavein.h"
 #include "support/capture_loss.h"
 #include "support/cpu_time.h"
@@ -108,10 +109,10 @@ class CaptureCardFaults : public QObject {
                    .toUtf8());
     file.close();
     qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + file.fileName().toUtf8());
-    devices_.Update({{"overrun", {"Overrunning card", "counting_overrun", "", "", 0}},
-                     {"unplugged", {"Unplugged card", "counting_unplugged", "", "", 0}},
-                     {"failing", {"Failing card", "counting_failing", "", "", 0}}});
-    waveIn_ = std::make_unique<SoundWaveIn>(devices_);
+    devices_.Update({{"overrun", AlsaCaptureDevice("Overrunning card", "counting_overrun")},
+                     {"unplugged", AlsaCaptureDevice("Unplugged card", "counting_unplugged")},
+                     {"failing", AlsaCaptureDevice("Failing card", "counting_failing")}});
+    waveIn_ = std::make_unique<SoundWaveIn>(devices_, nullptr);
     InstallWaveInDriver(waveIn_.get());
   }
   void cleanupTestCase() { InstallWaveInDriver(nullptr); }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/wav_header.h"
+#include "sound/alsa_devices.h"
 #include "sound/sound_wavein.h"
 #include "support/capture_loss.h"
 #include "support/engine_window.h"
@@ -87,7 +88,7 @@ class CapturePulse : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    waveIn_ = std::make_unique<SoundWaveIn>(devices_);
+    waveIn_ = std::make_unique<SoundWaveIn>(devices_, nullptr);
     InstallWaveInDriver(waveIn_.get());
     QVERIFY(tones_.isValid());
     MakeTone(tones_.filePath("440.wav"), 30, 440);
@@ -166,7 +167,7 @@ class CapturePulse : public QObject {
 
  private:
   // ALSA's default device, which the sound server serves.
-  CaptureDevices devices_{{{"default", {"Default capture device", "default", "", "default", 0xFFFFF}}}};
+  CaptureDevices devices_{{{"default", AlsaCaptureDevice("Default capture device", "default", "default", 0xFFFFF)}}};
   std::unique_ptr<SoundWaveIn> waveIn_;
   QTemporaryDir tones_;
 };

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "core/wav_header.h"
+#include "sound/alsa_devices.h"
 #include "sound/alsa_mci.h"
 #include "sound/sound_wavein.h"
 #include "support/cpu_time.h"
@@ -27,10 +28,17 @@ struct InstalledDrivers {
     InstallWaveInDriver(nullptr);
     InstallMciDriver(nullptr);
   }
+  static CaptureDevice ServerSink() {
+    CaptureDevice device;
+    device.name = "Private server's sink";
+    device.input = ServerInput::kSource;
+    device.source = "private_null.monitor";
+    return device;
+  }
   // Through ALSA's pulse plugin, and a source of the server through its own client library.
-  CaptureDevices devices{{{"pulse", {"Private server", "pulse", "", "", 0}},
-                          {"monitor", {"Private server's sink", "", "private_null.monitor", "", 0}}}};
-  SoundWaveIn waveIn{devices};
+  CaptureDevices devices{{{"pulse", AlsaCaptureDevice("Private server", "pulse")}, {"monitor", ServerSink()}}};
+  PulseServerWatch watch;
+  SoundWaveIn waveIn{devices, &watch};
   AlsaMci mci;
 };
 }  // namespace

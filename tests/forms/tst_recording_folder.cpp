@@ -141,7 +141,8 @@ class RecordingFolder : public QObject {
     QCOMPARE(FormMain->LblStatus->accessibleDescription(), FormMain->LblStatus->toolTip());
     FormMain->TimerNotice->start(1);
     QTRY_COMPARE(FormMain->LblStatus->text(), QString("Ready"));
-    QVERIFY(FormMain->LblStatus->toolTip().isEmpty());
+    // Once the notice has gone, the status line names the input again.
+    QCOMPARE(FormMain->LblStatus->toolTip(), QString("Records from Card in 44.100 kHz, 16 bit, stereo"));
 
     QString shown;
     driver.OnNextDialog([&](QWidget* dialog) {

@@ -51,30 +51,37 @@ class SettingOnServer : public QObject {
     InstallSoundCard();
   }
 
+  // The track bar is the source's volume, in steps a user can take: a key a hundredth of the
+  // way, PageDown a tenth; what it was moved to reaches the server, and stays after Cancel.
   void trackBarIsTheSourceVolume() {
     QVERIFY(Pactl({"set-source-volume", kSource, "30000"}));
+    QTRY_COMPARE(ServerVolume(), 30000);
     ModalDriver driver;
     SettingsForms forms;
     QStringList devices, inputs;
-    QList<int> range;
+    QList<int> range, steps;
     QList<int> serverAfter;
     OpenSettings({[&](TFormSetting& dialog) {
                     devices = Items(dialog.CmbDevice);
                     inputs = Items(dialog.CmbMixer);
                     range = {dialog.TbrVolume->minimum(), dialog.TbrVolume->maximum(), dialog.TbrVolume->value()};
+                    steps = {dialog.TbrVolume->singleStep(), dialog.TbrVolume->pageStep(), dialog.TbrVolume->tickInterval()};
                   },
                   [&](TFormSetting& dialog) {
                     QTest::keyClick(dialog.TbrVolume, Qt::Key_Right);
-                    serverAfter << ServerVolume();
+                    QTRY_COMPARE(ServerVolume(), 30655);
+                    QTest::keyClick(dialog.TbrVolume, Qt::Key_PageDown);
+                    QTRY_COMPARE(ServerVolume(), 30655 - 6553);
                     QTest::keyClick(dialog.TbrVolume, Qt::Key_Home);
-                    serverAfter << ServerVolume();
+                    QTRY_COMPARE(ServerVolume(), 0);
                   },
                   [](TFormSetting& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }});
-    QCOMPARE(devices.value(0), QString("Default capture device"));
+    QVERIFY2(devices.value(0).startsWith("Default capture device ("), qPrintable(devices.value(0)));
     QCOMPARE(inputs, QStringList({"Capture"}));
     QCOMPARE(range, QList<int>({0, 65536, 30000}));
-    QCOMPARE(serverAfter, QList<int>({30001, 0}));
+    QCOMPARE(steps, QList<int>({655, 6553, 6553}));
     // Cancel leaves the volume where the track bar put it.
+    QTest::qWait(200);
     QCOMPARE(ServerVolume(), 0);
     QVERIFY(driver.messages.empty());
   }
@@ -95,11 +102,12 @@ class SettingOnServer : public QObject {
                   },
                   [&](TFormSetting& dialog) {
                     QTest::keyClick(dialog.TbrVolume, Qt::Key_Right);
+                    QTRY_COMPARE(ServerVolume("orvellis_setting_mic"), 30655);
                     after = {ServerVolume("orvellis_setting_mic"), ServerVolume()};
                   },
                   [](TFormSetting& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }});
     QCOMPARE(range, QList<int>({0, 65536, 30000}));
-    QCOMPARE(after, QList<int>({30001, 40000}));
+    QCOMPARE(after, QList<int>({30655, 40000}));
     QVERIFY(driver.messages.empty());
   }
 

@@ -1,13 +1,15 @@
 // ctest-labels: pulse
-// The mixer service on ALSA against the test sound server: the default device's one capture input,
-// its switch and its volume, checked against what the server itself reports.
+// The mixer service on ALSA's simple mixer, as a desktop without a sound server has it, here on
+// ALSA's default control, which the test sound server serves: its one capture input, its switch
+// and its volume, checked against what the server itself reports.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include "support/pactl.h"
 #include "engine/mixer_access.h"
-#include "sound/sound_card.h"
+#include "sound/alsa_devices.h"
+#include "sound/sound_mixer.h"
 
 namespace {
 const QString kSource = "@DEFAULT_SOURCE@";  // what ALSA's default device records
@@ -33,10 +35,10 @@ class AlsaMixerService : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    InstallSoundCard();
-    QVERIFY(!GetMixerDeviceNames().empty());
-    QCOMPARE(GetMixerDeviceNames().front(), std::string("Default capture device"));
+    InstallMixerDriver(&mixer_);
+    QCOMPARE(GetMixerDeviceNames(), std::vector<std::string>{"Default capture device"});
   }
+  void cleanupTestCase() { InstallMixerDriver(nullptr); }
 
   void oneCaptureInput() {
     std::vector<std::string> names;
@@ -72,6 +74,10 @@ class AlsaMixerService : public QObject {
     QVERIFY(GetMixerSource(0, source));
     QCOMPARE(source, 0);
   }
+
+ private:
+  CaptureDevices devices_{{{"default", AlsaCaptureDevice("Default capture device", "default", "default")}}};
+  SoundMixer mixer_{devices_, nullptr};
 };
 
 QTEST_MAIN(AlsaMixerService)

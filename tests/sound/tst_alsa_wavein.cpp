@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <thread>
 
+#include "sound/alsa_devices.h"
 #include "sound/sound_wavein.h"
 #include "support/capture_loss.h"
 #include "support/sound_check.h"
@@ -47,7 +48,7 @@ class AlsaWaveInTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    waveIn_ = std::make_unique<SoundWaveIn>(devices_);
+    waveIn_ = std::make_unique<SoundWaveIn>(devices_, nullptr);
     QVERIFY(waveIn_->GetNumDevs() >= 1);
   }
 
@@ -150,7 +151,7 @@ class AlsaWaveInTest : public QObject {
 
  private:
   // ALSA's default device, which the sound server serves.
-  CaptureDevices devices_{{{"default", {"Default capture device", "default", "", "default", 0xFFFFF}}}};
+  CaptureDevices devices_{{{"default", AlsaCaptureDevice("Default capture device", "default", "default", 0xFFFFF)}}};
   std::unique_ptr<SoundWaveIn> waveIn_;
 };
 

@@ -100,6 +100,19 @@ struct Take {
   bool started = false;
 };
 
+// What each 10 ms of a recording holds: 'A' tone A, 'B' tone B, '+' both, '.' neither.
+QString HeardTones(const std::vector<double>& samples, int rate = 44100) {
+  const size_t window = static_cast<size_t>(rate) / 100;
+  QString heard;
+  for (size_t at = 0; at + window <= samples.size(); at += window) {
+    const auto part = std::span(samples).subspan(at, window);
+    const double a = PowerAt(part, rate, kToneA), b = PowerAt(part, rate, kToneB);
+    const bool hasA = a > 1e-3 && a > b * 1e-2, hasB = b > 1e-3 && b > a * 1e-2;
+    heard += hasA && hasB ? '+' : hasA ? 'A' : hasB ? 'B' : '.';
+  }
+  return heard;
+}
+
 std::vector<double> Part(const std::vector<double>& samples, double from, double to) {
   return {samples.begin() + static_cast<qsizetype>(samples.size() * from),
           samples.begin() + static_cast<qsizetype>(samples.size() * to)};
@@ -239,6 +252,31 @@ class InputsOnServer : public QObject {
                qPrintable(QString("%1 Hz heard").arg(other)));
   }
 
+  // "What the computer plays" follows the desktop's default output in the middle of a take: the
+  // first output's tone until the switch, then the second's, with a gap between them no longer
+  // than the switch itself.
+  void whatPlaysFollowsTheDefaultOutput() {
+    Take take(DeviceNamed("What the computer plays"));
+    QVERIFY(take.started);
+    QTRY_VERIFY_WITH_TIMEOUT(take.player.BytesRecorded() > 0, 5000);
+    QTest::qWait(3000);
+    // The server would move tone A along with the default, as a desktop moves its players: it
+    // ends where its output stops being the default.
+    toneA_->Stop();
+    QVERIFY(Pactl({"set-default-sink", "orvellis_second"}));
+    QTest::qWait(3000);
+    take.Stop();
+    Pactl({"set-default-sink", "orvellis_null"});
+    PlayTones();
+    QVERIFY(take.window.reported.empty());
+    const QString heard = HeardTones(take.Samples());
+    const qsizetype lastA = heard.lastIndexOf('A'), firstB = heard.indexOf('B');
+    QVERIFY2(lastA > 200 && firstB > lastA && heard.size() - firstB > 200, qPrintable(heard));
+    QVERIFY2(!heard.left(lastA).contains('B') && !heard.mid(firstB).contains('A'), qPrintable(heard));
+    const double gap = double(firstB - lastA - 1) / 100;
+    QVERIFY2(gap < 0.3, qPrintable(QString("%1 s between the outputs: %2").arg(gap).arg(heard)));
+  }
+
   // The desktop's default input changes in the middle of two takes: the one on the default input
   // follows it, the one on a source chosen by name stays there.
   void defaultChangeMovesOnlyTheDefaultInput() {
@@ -342,9 +380,10 @@ class InputsOnServer : public QObject {
     QTRY_VERIFY(std::all_of(names.begin(), names.end(), [](const QString& name) { return DeviceNamed(name) >= 0; }));
   }
 
-  // A named source's recording volume and switch are that source's on the server, and no
-  // other's; also for a name with a colon, a comma and a blank (Bluetooth devices' names have
-  // colons), which PipeWire allows.
+  // A named source's recording volume is that source's on the server, and no other's, read
+  // without waiting and written without waiting; a muted source has no input on, and choosing
+  // its input unmutes it. Also for a name with a colon, a comma and a blank (Bluetooth devices'
+  // names have colons), which PipeWire allows.
   void mixerOfANamedSource_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("plain name") << "orvellis_plain";
@@ -359,21 +398,26 @@ class InputsOnServer : public QObject {
     const int id = DeviceNamed("Named Microphone");
     QVERIFY(Pactl({"set-source-volume", name, "30000"}));
     QVERIFY(Pactl({"set-source-volume", defaultSource_, "40000"}));
+    QVERIFY(Pactl({"set-source-mute", name, "1"}));
     std::vector<std::string> inputs;
     QVERIFY(GetMixerSourceNames(id, inputs));
     QCOMPARE(inputs, std::vector<std::string>{"Capture"});
     int minimum = -1, maximum = -1, value = -1;
-    QVERIFY(GetSourceVolume(id, 0, minimum, maximum, value));
-    QCOMPARE(QList<int>({minimum, maximum, value}), QList<int>({0, 65536, 30000}));
+    QTRY_VERIFY(GetSourceVolume(id, 0, minimum, maximum, value) && value == 30000);
+    QCOMPARE(QList<int>({minimum, maximum}), QList<int>({0, 65536}));
     QVERIFY(SetSourceVolume(id, 0, 12345));
-    QCOMPARE(SourceVolume(name), 12345);
+    QVERIFY(GetSourceVolume(id, 0, minimum, maximum, value));
+    QCOMPARE(value, 12345);  // what was written, before the server has said so
+    QTRY_COMPARE(SourceVolume(name), 12345);
     QCOMPARE(SourceVolume(defaultSource_), 40000);
-    // The switch is the source's mute.
-    QVERIFY(SetMixerSource(id, 1));
-    QVERIFY(SourceMuted(name));
-    QVERIFY(!SourceMuted(defaultSource_));
+    int on = -1;
+    QTRY_VERIFY(GetMixerSource(id, on) && on == -1 && SourceMuted(name));
+    QVERIFY(!SetMixerSource(id, 1));  // one input, and it cannot be none
     QVERIFY(SetMixerSource(id, 0));
-    QVERIFY(!SourceMuted(name));
+    QTRY_VERIFY(!SourceMuted(name));
+    QVERIFY(GetMixerSource(id, on));
+    QCOMPARE(on, 0);
+    QVERIFY(!SourceMuted(defaultSource_));
   }
 
  private:
