@@ -1,6 +1,7 @@
 #include "engine/my_media_player.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +68,7 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format, const std::
   }
   FBytesRecorded = 0;
   FBytesInHeader = 0;
+  FLossTold = 0;
   FUnwritten.clear();
   FPaused = false;
   FStopping = false;
@@ -164,15 +166,28 @@ void TMyMediaPlayer::EndCapture(bool report) {
 
 // Sound the device could not hand over leaves a gap in the take, which its user should hear of.
 void TMyMediaPlayer::ReportLoss(const CaptureLoss& loss) {
-  const int64_t bytesPerSecond = BytesPerSecond(FChannels, FBitsPerSample, FSampleRate);
-  if (bytesPerSecond <= 0) return;
-  const int64_t lostMs = std::max<int64_t>(1, (static_cast<int64_t>(loss.bytes) * 1000 + bytesPerSecond / 2) / bytesPerSecond);
-  const int firstAtMs = static_cast<int>(static_cast<int64_t>(loss.firstAtByte) * 1000 / bytesPerSecond);
   const std::string where = loss.times == 1 ? ", " : ", in " + std::to_string(loss.times) + " places, the first ";
-  FReport.Report("About " + std::to_string(lostMs) + " ms of sound could not be recorded" + where +
-                     FormatTime(firstAtMs) +
-                     " into the recording: the system did not let Orvellis take the sound from the card in time.",
-                 "Error");
+  const std::string lost = LossText(loss.bytes, loss.firstAtByte, where);
+  if (!lost.empty())
+    FReport.Report(lost + ": the system did not let Orvellis take the sound from the card in time.", "Error");
+}
+
+// "About N ms of sound could not be recorded, HH:MM:SS into the recording", or "" for no loss.
+std::string TMyMediaPlayer::LossText(uint64_t bytes, uint64_t atByte, const std::string& where) const {
+  const int64_t bytesPerSecond = BytesPerSecond(FChannels, FBitsPerSample, FSampleRate);
+  if (bytesPerSecond <= 0 || bytes == 0) return {};
+  const int64_t lostMs = std::max<int64_t>(1, (static_cast<int64_t>(bytes) * 1000 + bytesPerSecond / 2) / bytesPerSecond);
+  const int atMs = static_cast<int>(static_cast<int64_t>(atByte) * 1000 / bytesPerSecond);
+  return "About " + std::to_string(lostMs) + " ms of sound could not be recorded" + where + FormatTime(atMs) +
+         " into the recording";
+}
+
+std::string TMyMediaPlayer::NewLoss() {
+  CaptureLoss loss;
+  if (!FWaveInOpen || FStopping || GetCaptureLoss(FWaveIn, &loss) != MMSYSERR_NOERROR || loss.bytes <= FLossTold)
+    return {};
+  const uint64_t bytes = loss.bytes - std::exchange(FLossTold, loss.bytes);
+  return LossText(bytes, loss.lastAtByte, ", ");
 }
 
 // 0, or the errno of the failure.

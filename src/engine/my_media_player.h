@@ -34,6 +34,10 @@ class TMyMediaPlayer {
   int GetRecordPosition();
   int GetRecordedDuration();
   int GetPeak() const;
+  // Sound lost since the last call while the take runs, as its user should read of it at once
+  // ("About N ms of sound could not be recorded, HH:MM:SS into the recording"); "" when none.
+  // The end of the take tells of all it lost, as before.
+  std::string NewLoss();
   int GetPlayPeak();
   // True once the running capture can store no more sound: the file cannot be written, or is full
   // and no next file could be made, or the device is gone. Set after the report that says why has
@@ -73,6 +77,7 @@ class TMyMediaPlayer {
   // Reports a failed close and lost sound when asked to.
   void EndCapture(bool report);
   void ReportLoss(const CaptureLoss& loss);
+  std::string LossText(uint64_t bytes, uint64_t atByte, const std::string& where) const;
   void SaveCapturedBuffers();
   bool OpenTakeFile(const std::string& path);
   void AppendToFile(const char* data, DWORD bytes);
@@ -108,6 +113,7 @@ class TMyMediaPlayer {
   bool FRecordingHalted = false;
   bool FPaused = false;
   DWORD FBytesInHeader = 0;       // the data size the header on disk gives
+  uint64_t FLossTold = 0;         // bytes lost that NewLoss has told of
   std::vector<char> FUnwritten;   // the end of FBytesRecorded, gathered for the next write
   const DWORD FLargestDataSize;
   std::vector<WAVEHDR*> FBuffers;  // handed to the device and not yet back, in the order queued

@@ -270,6 +270,9 @@ void TFormMain::TimerMediaTimer(QObject*) {
     LblTime->setText(QString::fromStdString(FormatTime(FPlayer->GetRecordPosition())));
     ProgressBarVol->setValue(FPlayer->GetPeak());
     LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->BytesRecorded(), UserNumberMarks())));
+    // A loss is told as it happens, not only when a long take ends.
+    if (const std::string lost = FPlayer->NewLoss(); !lost.empty())
+      ShowNotice(lost, lost + ". The recording goes on; its end tells of all it lost.");
   }
   LblRun->setVisible(LblRun->isHidden());  // blinks: the visible property, not on-screen state
 }

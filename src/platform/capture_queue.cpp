@@ -108,9 +108,9 @@ void CaptureQueue::CountLost(uint64_t bytes, uint64_t deliveredSince) {
 void CaptureQueue::AddLoss(uint64_t bytes, uint64_t keptBefore) {
   if (bytes == 0) return;
   // A backlog full for a minute drops every delivery: still one gap in the take.
-  const bool samePlace = loss_.times > 0 && keptBefore == lastLossAt_;
+  const bool samePlace = loss_.times > 0 && keptBefore == loss_.lastAtByte;
   if (!samePlace && loss_.times++ == 0) loss_.firstAtByte = keptBefore;
-  lastLossAt_ = keptBefore;
+  loss_.lastAtByte = keptBefore;
   loss_.bytes += bytes;
 }
 

@@ -58,7 +58,6 @@ class CaptureQueue {
   uint64_t captured_ = 0;
   uint64_t kept_ = 0;  // captured and not dropped: what the take holds
   CaptureLoss loss_;
-  uint64_t lastLossAt_ = 0;
   bool gone_ = false;
   bool goneTold_ = false;  // an add was refused since
 };

@@ -76,11 +76,12 @@ static_assert(sizeof(MMTIME) == 12);
 // Sound an open device captured but could not hand over: lost to overruns or stalls (the system
 // kept the reader from the card in time) or beyond what it keeps while no buffer is queued.
 // Counted from the open; times is the number of places in the take where sound is missing, and
-// firstAtByte how much of the take comes before the first of them.
+// firstAtByte and lastAtByte how much of the take comes before the first and the last of them.
 struct CaptureLoss {
   uint64_t bytes = 0;
   uint32_t times = 0;
   uint64_t firstAtByte = 0;
+  uint64_t lastAtByte = 0;
 };
 
 // What the desktop tells of a device beyond its capabilities record, as a platform's extended

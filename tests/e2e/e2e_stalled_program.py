@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The whole program stands still in the middle of a take, as Ctrl+Z in a terminal or a debugger
 stops it (SIGSTOP, then SIGCONT 30 s later): the sound server keeps only so much meanwhile and
-drops the rest without an error. At Stop one message tells how much sound is missing and where,
+drops the rest without an error. The status line tells of it as soon as the program goes on; at
+Stop one message tells how much sound is missing and where,
 and the file and the missing sound together make up the time the take was held. A take as long
 without the stall tells nothing."""
 import re
@@ -12,6 +13,7 @@ import time
 from accessible_program import Program, click, header_and_data, labels, press, table_rows, wait_for
 
 STALL_SECONDS = 30
+NOTICE = re.compile(r"^About \d+ ms of sound could not be")
 LOST = re.compile(r"^About (\d+) ms of sound could not be recorded, (\d\d):(\d\d):(\d\d) into the recording: the "
                   r"system did not let Orvellis take the sound from the card in time\.$")
 
@@ -31,6 +33,9 @@ def take(orvellis, app, program, stall):
     else:
         time.sleep(STALL_SECONDS)
     time.sleep(3)
+    # A loss is told as it happens too: in the status line, before the take ends.
+    noticed = [name for name in labels(app) if NOTICE.match(name)]
+    assert bool(noticed) == stall, noticed
     held = time.monotonic() - record_pressed
     click(app, "Stop")  # a message may open: the click does not wait for it
     message = None

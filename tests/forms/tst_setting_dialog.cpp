@@ -1,7 +1,9 @@
 // The settings dialog on virtual sound cards, opened from the main window's Settings button and
 // driven as a person does: items picked, the track bar moved, OK, Cancel, Esc.
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
+#include <QStyleOptionSlider>
 #include <QtTest>
 #include <functional>
 #include <map>
@@ -259,6 +261,108 @@ class SettingDialog : public QObject {
     QCOMPARE(FormMain->FormatFlag(), close == 2 ? 0x1u : 0x800u);
     QCOMPARE(FormatLabels(),
              close == 2 ? QStringList({"Mono", "8-bit", "11025Hz"}) : QStringList({"Stereo", "16-bit", "44100Hz"}));
+  }
+
+  // Whatever the fader's units, a key moves the volume by about a hundredth of its range, PageDown
+  // and a click in the groove by about a tenth, and the ticks mark the tenths.
+  void volumeSteps() {
+    VirtualSoundCard card;
+    card.AddDevice("Card", kAllFormats);
+    card.mixer.devices[0].model = VirtualMixer::WaveInMixer({{"Mic", 2, 0, 65535, 32768}});
+    ModalDriver driver;
+    SettingsForms forms;
+    QList<int> steps;
+    const Step clickRightOfHandle = [&](TFormSetting& dialog) {
+      QSlider& slider = *dialog.TbrVolume;
+      steps = {slider.singleStep(), slider.pageStep(), slider.tickInterval()};
+      QStyleOptionSlider look;
+      look.initFrom(&slider);
+      look.orientation = slider.orientation();
+      look.tickPosition = slider.tickPosition();
+      look.minimum = slider.minimum();
+      look.maximum = slider.maximum();
+      look.sliderPosition = slider.sliderPosition();
+      const QRect groove = slider.style()->subControlRect(QStyle::CC_Slider, &look, QStyle::SC_SliderGroove, &slider);
+      QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(groove.right() - 4, groove.center().y()));
+    };
+    const std::vector<Shown> seen =
+        OpenSettings({Press(Qt::Key_PageDown), Press(Qt::Key_Right), clickRightOfHandle, kCancel});
+    QCOMPARE(steps, QList<int>({655, 6553, 6553}));
+    QCOMPARE(QList<int>({seen[1].volume, seen[2].volume, seen[3].volume}),
+             QList<int>({32768 - 6553, 32768 - 6553 + 655, 32768 - 6553 + 655 + 6553}));
+    QCOMPARE(card.mixer.devices[0].Fader(0).values, (Values{seen[3].volume, seen[3].volume}));
+  }
+
+  // The input chosen is unplugged: Settings still opens, listing the devices there now with the
+  // default input chosen, and OK takes what the user picks; Cancel keeps the one that went, and
+  // plugged in again it is the chosen one, as it was. With no device there at all it opens too.
+  void chosenDeviceGone_data() {
+    QTest::addColumn<int>("pick");  // -1 Cancel, else the list position picked before OK
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("OK takes the default input") << 0 << 0;
+    QTest::newRow("OK takes another") << 1 << 2;
+    QTest::newRow("Cancel keeps the one gone") << -1 << 1;
+  }
+  void chosenDeviceGone() {
+    QFETCH(int, pick);
+    QFETCH(int, chosen);
+    VirtualSoundCard card;
+    for (const char* name : {"Default", "USB Microphone", "Line In"}) card.AddDevice(name, kAllFormats);
+    ModalDriver driver;
+    SettingsForms forms;
+    FormMain->SetRecordingDevice(1, 0x800);
+    card.SetGone(1, true);
+    QCoreApplication::sendPostedEvents();
+    std::vector<Step> steps;
+    if (pick >= 0) steps = {Pick(&TFormSetting::CmbDevice, pick), kOk};
+    else steps = {kCancel};
+    const std::vector<Shown> seen = OpenSettings(steps);
+    QCOMPARE(seen.size(), steps.size());
+    QCOMPARE(seen[0].devices, QStringList({"Default", "Line In"}));
+    QCOMPARE(seen[0].device, 0);
+    QCOMPARE(seen[0].inputs, QStringList({"Line In"}));
+    QCOMPARE(seen[0].formats.size(), 20);
+    QCOMPARE(FormMain->DeviceId(), chosen);
+    card.SetGone(1, false);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(FormMain->DeviceId(), chosen);
+    QVERIFY(FormMain->TbnRecord->isEnabled());
+    QVERIFY(driver.messages.empty());
+
+    for (UINT device : {0u, 1u, 2u}) card.SetGone(device, true);
+    QCoreApplication::sendPostedEvents();
+    const std::vector<Shown> none = OpenSettings({[](TFormSetting& dialog) { dialog.ChkConvertMP3->click(); }, kOk});
+    QCOMPARE(none.size(), size_t(2));
+    QVERIFY(none[0].devices.isEmpty() && none[0].inputs.isEmpty() && none[0].formats.isEmpty());
+    QVERIFY(!none[0].volumeEnabled);
+    QCOMPARE(FormMain->DeviceId(), chosen);
+    QVERIFY(FormMain->ConvertToMp3());
+  }
+
+  // Devices are listed by kind as the desktop orders them, whatever their indices, under their
+  // whole names however long; the open list is as wide as the longest (within the screen), and
+  // the closed box names its device whole in its tool tip.
+  void wholeNamesInTheDesktopsOrder() {
+    VirtualSoundCard card;
+    const std::string longName = "Sound of " + std::string(60, 'x') + " Digital Stereo (HDMI 2) Output";
+    for (const char* name : {"Default", "Sound of Speakers", "Late Microphone"}) card.AddDevice(name, kAllFormats);
+    card.waveIn.devices[1].wholeName = longName;
+    card.waveIn.devices[1].place = 2;
+    card.waveIn.devices[2].place = 1;
+    ModalDriver driver;
+    SettingsForms forms;
+    QString toolTip;
+    int listWidth = 0, longWidth = 0;
+    const Step look = [&](TFormSetting& dialog) {
+      toolTip = dialog.CmbDevice->toolTip();
+      listWidth = dialog.CmbDevice->view()->minimumWidth();
+      longWidth = dialog.CmbDevice->view()->fontMetrics().horizontalAdvance(QString::fromStdString(longName));
+    };
+    const std::vector<Shown> seen = OpenSettings({Pick(&TFormSetting::CmbDevice, 2), look, kOk});
+    QCOMPARE(seen[0].devices, QStringList({"Default", "Late Microphone", QString::fromStdString(longName)}));
+    QCOMPARE(toolTip, QString::fromStdString(longName));
+    QVERIFY2(listWidth > longWidth, qPrintable(QString("%1 for %2").arg(listWidth).arg(longWidth)));
+    QCOMPARE(FormMain->DeviceId(), 1);
   }
 
   // Formats the main window's format is not among: none chosen, the byte rate of the current

@@ -432,6 +432,30 @@ class Transport : public QObject {
     QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
   }
 
+  // Record while the chosen input is unplugged: one message, which names it and says where
+  // another is chosen, and no file; plugged in again, it records.
+  void recordWhileTheInputIsGone() {
+    Recorder r;
+    r.card.SetGone(0, true);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.form->ProgressBarVol->toolTip(),
+             QString("Would record from Card, which is not there now, in 44.100 kHz, 16 bit, stereo"));
+    r.form->TbnRecord->click();
+    QCOMPARE(r.form->State(), tsIdle);
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
+    QCOMPARE(r.driver.messages[0].text, QString("The sound input \"Card\" is not there: it was unplugged or switched "
+                                                "off. Plug it in again, or choose another input in Settings."));
+    QCOMPARE(r.driver.messages[0].icon, QMessageBox::Information);
+    QVERIFY(QDir(r.folder.path()).isEmpty());
+    QCOMPARE(r.form->TrackNo(), 0);
+    r.card.SetGone(0, false);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.form->LblStatus->toolTip(), QString("Records from Card in 44.100 kHz, 16 bit, stereo"));
+    r.RecordFor(1000);
+    QCOMPARE(r.Row(0)[2], QString("Untitled0.wav"));
+    QCOMPARE(r.driver.messages.size(), size_t(1));
+  }
+
   void takeThatCannotGoOnEnds_data() {
     QTest::addColumn<bool>("unplugged");  // else the disk fills up
     QTest::addColumn<bool>("paused");
@@ -745,6 +769,34 @@ class Transport : public QObject {
     QCOMPARE(r.form->ProgressBarVol->value(), r.form->Player()->GetPeak());
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
+  }
+
+  // A loss mid-take is told in the status line at the next tick, where it stands ten seconds,
+  // and once only; the end of the take tells of it again.
+  void lossIsToldWhenItHappens() {
+    Recorder r;
+    r.form->TbnRecord->click();
+    r.Advance(2000);
+    r.card.waveIn.Stall(3000, 1000);
+    r.Advance(1000);
+    r.form->TimerMediaTimer(nullptr);
+    const QString told = r.form->LblStatus->toolTip();
+    QVERIFY2(QRegularExpression(R"(^About 2\d\d\d ms of sound could not be recorded, 00:00:0[23] into the recording\. )")
+                 .match(told)
+                 .hasMatch(),
+             qPrintable(told));
+    QVERIFY(r.form->TimerNotice->isActive());
+    QCOMPARE(r.form->TimerNotice->interval(), 10000);
+    r.form->TimerMediaTimer(nullptr);
+    QCOMPARE(r.form->LblStatus->toolTip(), told);
+    r.form->TimerNotice->start(1);
+    QTRY_COMPARE(r.form->LblStatus->text(), QString("Recording"));
+    r.Advance(1000);
+    r.form->TimerMediaTimer(nullptr);
+    QCOMPARE(r.form->LblStatus->text(), QString("Recording"));  // nothing new was lost
+    r.form->TbnStop->click();
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
+    QVERIFY(r.driver.messages[0].text.startsWith(told.section(" into the recording", 0, 0)));
   }
 
   void closingWhileRecordingKeepsTheRecording() {

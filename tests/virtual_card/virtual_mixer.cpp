@@ -36,6 +36,7 @@ UINT VirtualMixer::GetNumDevs() { return static_cast<UINT>(devices.size()); }
 MMRESULT VirtualMixer::GetDevCaps(UINT mixerId, MIXERCAPSA* caps, UINT size) {
   if (!caps || size < sizeof(MIXERCAPSA)) return MMSYSERR_INVALPARAM;
   if (mixerId >= devices.size()) return MMSYSERR_BADDEVICEID;
+  if (devices[mixerId].gone) return MMSYSERR_NODRIVER;
   if (devices[mixerId].capsFail) return MMSYSERR_ERROR;
   std::memset(caps, 0, sizeof *caps);
   std::strncpy(caps->szPname, devices[mixerId].name.c_str(), sizeof caps->szPname - 1);
@@ -69,6 +70,7 @@ MMRESULT VirtualMixer::SetControlDetails(UINT mixerId, MIXERCONTROLDETAILS* deta
 
 MMRESULT VirtualMixer::Describe(UINT mixerId, MixerModel& model) {
   if (mixerId >= devices.size()) return MMSYSERR_BADDEVICEID;
+  if (devices[mixerId].gone) return MMSYSERR_NODRIVER;
   model = devices[mixerId].model;
   return MMSYSERR_NOERROR;
 }

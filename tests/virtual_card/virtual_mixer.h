@@ -28,6 +28,7 @@ class VirtualMixer final : public MixerModelDriver {
   struct Device {
     std::string name;
     bool capsFail = false;        // mixerGetDevCapsA answers MMSYSERR_ERROR for this mixer
+    bool gone = false;            // unplugged: nothing of it can be read or written
     MixerModel model;             // the mixer's lines, controls and current values
     std::set<Call> failingCalls;  // these calls answer MMSYSERR_ERROR for this mixer
     std::vector<Write> writes;    // every value the mixer took, in order

@@ -1,5 +1,7 @@
 #include "virtual_card/virtual_sound_card.h"
 
+#include "platform/device_change.h"
+
 VirtualSoundCard::VirtualSoundCard() {
   InstallWaveInDriver(&waveIn);
   InstallMixerDriver(&mixer);
@@ -13,8 +15,20 @@ VirtualSoundCard::~VirtualSoundCard() {
 }
 
 void VirtualSoundCard::AddDevice(const std::string& name, DWORD formats) {
-  waveIn.devices.push_back({name, formats, false, nullptr});
-  mixer.devices.push_back({name, false, VirtualMixer::WaveInMixer({{"Line In"}}), {}, {}});
+  VirtualWaveIn::Device device;
+  device.name = name;
+  device.formats = formats;
+  waveIn.devices.push_back(device);
+  VirtualMixer::Device mixerDevice;
+  mixerDevice.name = name;
+  mixerDevice.model = VirtualMixer::WaveInMixer({{"Line In"}});
+  mixer.devices.push_back(mixerDevice);
+}
+
+void VirtualSoundCard::SetGone(UINT device, bool gone) {
+  waveIn.devices.at(device).gone = gone;
+  mixer.devices.at(device).gone = gone;
+  PostDeviceChange();
 }
 
 void VirtualSoundCard::Advance(int ms) {

@@ -61,11 +61,20 @@ MMRESULT VirtualWaveIn::GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) 
   if (!caps || size < sizeof(WAVEINCAPSA)) return MMSYSERR_INVALPARAM;
   if (deviceId >= devices.size()) return MMSYSERR_BADDEVICEID;
   const Device& device = devices[deviceId];
+  if (device.gone) return MMSYSERR_NODRIVER;
   if (device.capsFail) return MMSYSERR_ERROR;
   std::memset(caps, 0, sizeof *caps);
   std::strncpy(caps->szPname, device.name.c_str(), sizeof caps->szPname - 1);
   caps->dwFormats = device.formats;
   caps->wChannels = 2;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT VirtualWaveIn::GetDevInfo(UINT deviceId, WAVEINDEVINFO* info) {
+  if (const MMRESULT result = WaveInDriver::GetDevInfo(deviceId, info); result != MMSYSERR_NOERROR) return result;
+  const Device& device = devices[deviceId];
+  if (!device.wholeName.empty()) info->name = device.wholeName;
+  if (device.place) info->place = device.place;
   return MMSYSERR_NOERROR;
 }
 
@@ -105,6 +114,7 @@ void VirtualWaveIn::Unplug() {
 
 MMRESULT VirtualWaveIn::OpenStream(UINT device, const WAVEFORMATEX& format, CaptureQueue& queue,
                                    std::unique_ptr<CaptureStream>& stream) {
+  if (devices[device].gone) return MMSYSERR_NODRIVER;
   stream = std::make_unique<Stream>(format, queue, devices[device].samples);
   return MMSYSERR_NOERROR;
 }

@@ -20,6 +20,9 @@ class VirtualWaveIn final : public WaveInSessions {
     DWORD formats = 0;
     bool capsFail = false;  // waveInGetDevCapsA answers MMSYSERR_ERROR for this device
     SampleGenerator samples;
+    bool gone = false;      // unplugged: its capabilities cannot be read, nor can it be opened
+    std::string wholeName;  // what waveInGetDevInfo tells, when not the name
+    UINT place = 0;         // where waveInGetDevInfo places it, when not at its index
   };
   std::vector<Device> devices;
 
@@ -41,6 +44,7 @@ class VirtualWaveIn final : public WaveInSessions {
 
   UINT GetNumDevs() override;
   MMRESULT GetDevCaps(UINT deviceId, WAVEINCAPSA* caps, UINT size) override;
+  MMRESULT GetDevInfo(UINT deviceId, WAVEINDEVINFO* info) override;
   // Each call is refused first when a failure is set for it, else carried out as the product's.
   MMRESULT Open(HWAVEIN* handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                 DWORD_PTR instance, DWORD flags) override;
