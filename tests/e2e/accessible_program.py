@@ -42,17 +42,20 @@ def descendants(node):
         yield from descendants(child)
 
 
-def find(app, role, name=None):
+def find(app, role, name=None, showing=False):
+    """The first node of the role (and name), or with showing the first one on the screen: a
+    hidden dialog's buttons stay in the tree."""
     def look():
         for node in descendants(app):
-            if node.getRoleName() == role and (name is None or node.name == name):
+            if node.getRoleName() == role and (name is None or node.name == name) and (
+                    not showing or node.getState().contains(pyatspi.STATE_SHOWING)):
                 return node
         return None
     return wait_for(f"{role} {name!r}", look)
 
 
 def press(app, name):
-    button = find(app, "push button", name)
+    button = find(app, "push button", name, showing=True)
     action = button.queryAction()
     for i in range(action.nActions):
         if action.getName(i) in ("Press", "press", "click"):

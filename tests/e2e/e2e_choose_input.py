@@ -1,39 +1,93 @@
 #!/usr/bin/python3
-"""The real orvellis program records what a second output of the sound server plays, chosen by
-its name in Settings, as a user records a call or a stream: the test server gets a second output
-with a tone of its own while the first one plays another; Settings lists the second output's
-sound as "Sound of Second Output"; chosen there, a take holds its tone and not the other."""
+"""The real orvellis program chooses what it records as a user does, on a desktop whose devices
+come and go: the test server gets a second output with a tone of its own while the first one plays
+another; Settings lists the second output's sound as "Sound of Second Output", and a microphone
+whose name is long and not ASCII whole. Chosen there, a take holds the second output's tone and
+not the other. A microphone chosen and then pulled out: Record names it and records nothing,
+Settings still opens with the default input chosen, and another device picked there records; the
+tool tip of the status line names the input in use."""
 import os
 import subprocess
 import sys
 
-from accessible_program import (Program, choose_in_settings, dominant_frequency, hold_take, make_tone, mono_samples,
-                                table_rows, wait_for)
+import pyatspi
+from accessible_program import (Program, choose_in_settings, click, click_node, descendants, dominant_frequency, find,
+                                hold_take, labels, make_tone, mono_samples, press, table_rows, wait_for, windows)
 
 FIRST_HZ = 440
 SECOND_HZ = 1000
+LONG_NAME = "Mikrofon für die Küche am Fenster, links neben dem Kühlschrank (USB Audio, Analog Stereo)"
+
+
+def pactl(*arguments):
+    return subprocess.run(["pactl"] + list(arguments), capture_output=True, text=True, check=True).stdout.strip()
+
+
+def on_pipewire():
+    return "PipeWire" in pactl("info")
+
+
+def load_microphone(name, description):
+    if on_pipewire():
+        return pactl("load-module", "module-null-sink", "sink_name=" + name, "media.class=Audio/Source/Virtual",
+                     "channels=2", "sink_properties='device.description=\"%s\"'" % description)
+    return pactl("load-module", "module-null-source", "source_name=" + name, "description='%s'" % description)
 
 
 def playing_into(sink):
-    inputs = subprocess.run(["pactl", "list", "sink-inputs"], capture_output=True, text=True, check=True).stdout
-    sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True, check=True).stdout
-    index = next(line.split()[0] for line in sinks.splitlines() if line.split()[1] == sink)
+    inputs = pactl("list", "sink-inputs")
+    index = next(line.split()[0] for line in pactl("list", "short", "sinks").splitlines() if line.split()[1] == sink)
     return ("Sink: %s\n" % index) in inputs
 
 
+def status(app):
+    """The status line's label, whose tool tip (its accessible description) names the input."""
+    return next(node for node in descendants(app) if node.getRoleName() == "label" and node.name == "Ready")
+
+
+def settings_devices(app, is_combo):
+    """Opens Settings and the device box for which is_combo(box) holds; returns the box and the
+    names of the devices it lists."""
+    click_node(find(app, "push button", "Settings"))
+    combo = wait_for("the device list", lambda: [node for node in descendants(app)
+                                                 if node.getRoleName() == "combo box" and is_combo(node)])[0]
+    click_node(combo)
+    items = wait_for("the open list", lambda: [node.name for node in descendants(combo)
+                                               if node.getRoleName() == "list item"])
+    return combo, items
+
+
+def close_settings(app, button):
+    press(app, button)
+    wait_for("Settings closed", lambda: not [window for window in windows(app) if window is not app and
+                                            window.getState().contains(pyatspi.STATE_SHOWING) and
+                                            window.name.startswith("Settings")])
+
+
 def main():
-    module = subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=orvellis_e2e_second", "rate=48000",
-                             "channels=2", "sink_properties='device.description=\"Second Output\"'"],
-                            capture_output=True, text=True, check=True).stdout.strip()
+    modules = [pactl("load-module", "module-null-sink", "sink_name=orvellis_e2e_second", "rate=48000", "channels=2",
+                     "sink_properties='device.description=\"Second Output\"'")]
     try:
         with Program(sys.argv[1]) as orvellis:
             for hz, sink in ((FIRST_HZ, "orvellis_null"), (SECOND_HZ, "orvellis_e2e_second")):
                 tone = os.path.join(orvellis.work, "%d.wav" % hz)
-                make_tone(tone, 60, hz)
+                make_tone(tone, 120, hz)
                 orvellis.run(["paplay", "-d", sink, "--latency-msec=20", tone])
                 wait_for("the tone playing into " + sink, lambda: playing_into(sink))
+            modules.append(load_microphone("orvellis_e2e_long", LONG_NAME))
             program, app = orvellis.start()
-            choose_in_settings(app, lambda combo: combo.name == "Default capture device", "Sound of Second Output")
+            assert status(app).description.startswith("Records from Default capture device ("), status(app).description
+
+            # Whole names, in the desktop's order; the output's sound chosen records its tone.
+            combo, items = settings_devices(app, lambda node: node.name.startswith("Default capture device ("))
+            assert items[0].startswith("Default capture device ("), items
+            assert LONG_NAME in items and "Sound of Second Output" in items, items
+            assert items.index(LONG_NAME) < items.index("Sound of Second Output"), items
+            assert items[-1].startswith("What the computer plays ("), items
+            click_node(find(app, "list item", "Sound of Second Output"))
+            wait_for("the output chosen", lambda: combo.name == "Sound of Second Output")
+            close_settings(app, "OK")
+            wait_for("the input named", lambda: status(app).description.startswith("Records from Sound of Second Output"))
             hold_take(app, 3.0)
             rows = wait_for("a listed recording", lambda: table_rows(app))
             assert len(rows) == 1, rows
@@ -42,9 +96,34 @@ def main():
             assert len(sounding) > rate, "%d loud samples" % len(sounding)
             heard = dominant_frequency(samples[-rate:], rate)
             assert abs(heard - SECOND_HZ) < 10, heard
+
+            # The microphone chosen, then pulled out: Record names it and makes no file; Settings
+            # opens with the default input chosen, and the user's pick records.
+            modules.append(load_microphone("orvellis_e2e_mic", "Test Headset"))
+            choose_in_settings(app, lambda node: node.name == "Sound of Second Output", "Test Headset")
+            pactl("unload-module", modules.pop())
+            wait_for("the input told gone", lambda: "which is not there now" in status(app).description)
+            click(app, "Record")  # the message it opens is modal: the click does not wait for it
+            message = wait_for("the message", lambda: [name for name in labels(app) if "Test Headset" in name])[0]
+            assert "is not there" in message and "Settings" in message, message
+            press(app, "OK")
+            assert "Ready" in labels(app), labels(app)
+            assert not os.path.exists(orvellis.path("Untitled1.wav"))
+            combo, items = settings_devices(app, lambda node: node.name.startswith("Default capture device ("))
+            assert "Test Headset" not in items, items
+            assert combo.name.startswith("Default capture device ("), combo.name
+            click_node(find(app, "list item", "Sound of Second Output"))
+            wait_for("the output chosen", lambda: combo.name == "Sound of Second Output")
+            close_settings(app, "OK")
+            hold_take(app, 2.0)
+            wait_for("the second recording", lambda: len(table_rows(app)) == 2)
+            samples, rate = mono_samples(orvellis.path("Untitled1.wav"))
+            heard = dominant_frequency(samples[-rate:], rate)
+            assert abs(heard - SECOND_HZ) < 10, heard
     finally:
-        subprocess.run(["pactl", "unload-module", module], check=True)
-    print("1 passed, 0 failed")
+        for module in modules:
+            subprocess.run(["pactl", "unload-module", module], check=False)
+    print("2 passed, 0 failed")
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ import signal
 import sys
 import time
 
-from accessible_program import Program, click, header_and_data, labels, press, table_rows, wait_for
+from accessible_program import Program, click, descendants, header_and_data, labels, press, table_rows, wait_for
 
 STALL_SECONDS = 30
 NOTICE = re.compile(r"^About \d+ ms of sound could not be")
@@ -33,8 +33,10 @@ def take(orvellis, app, program, stall):
     else:
         time.sleep(STALL_SECONDS)
     time.sleep(3)
-    # A loss is told as it happens too: in the status line, before the take ends.
-    noticed = [name for name in labels(app) if NOTICE.match(name)]
+    # A loss is told as it happens too: in the status line (whole in its tool tip), before the take
+    # ends.
+    noticed = [node.description for node in descendants(app)
+               if node.getRoleName() == "label" and NOTICE.match(node.description)]
     assert bool(noticed) == stall, noticed
     held = time.monotonic() - record_pressed
     click(app, "Stop")  # a message may open: the click does not wait for it

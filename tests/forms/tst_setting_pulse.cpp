@@ -2,6 +2,7 @@
 // The settings dialog on the real mixer and capture of the test sound server: the device and its
 // input are listed, the track bar is the server's source volume, and the format chosen with OK is
 // the format of the next recording.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -84,6 +85,45 @@ class SettingOnServer : public QObject {
     QTest::qWait(200);
     QCOMPARE(ServerVolume(), 0);
     QVERIFY(driver.messages.empty());
+  }
+
+  // Dragged over its whole range, the track bar sends the server at most about twenty volumes a
+  // second, and the last position is the one the server holds.
+  void dragSendsFewWrites() {
+    QString name, sources;
+    QVERIFY(Pactl({"get-default-source"}, &name));
+    QVERIFY(Pactl({"list", "short", "sources"}, &sources));
+    const auto index = QRegularExpression("^(\\d+)\\s+" + QRegularExpression::escape(name.trimmed()) + "\\s",
+                                          QRegularExpression::MultilineOption)
+                           .match(sources);
+    QVERIFY2(index.hasMatch(), qPrintable(sources));
+    QProcess events;
+    events.start("pactl", {"subscribe"});
+    QVERIFY(events.waitForStarted());
+    QTest::qWait(200);
+    ModalDriver driver;
+    SettingsForms forms;
+    qint64 dragMs = 0;
+    int last = -1;
+    OpenSettings({[&](TFormSetting& dialog) {
+                    QElapsedTimer drag;
+                    drag.start();
+                    for (int value = 0; value <= dialog.TbrVolume->maximum(); value += 331) {
+                      dialog.TbrVolume->setValue(value);
+                      QTest::qWait(4);
+                    }
+                    dragMs = drag.elapsed();
+                    last = dialog.TbrVolume->value();
+                    QTRY_COMPARE(ServerVolume(), last);
+                  },
+                  [](TFormSetting& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }});
+    QTest::qWait(300);
+    events.kill();
+    events.waitForFinished();
+    const int writes = QString::fromUtf8(events.readAllStandardOutput())
+                           .count("Event 'change' on source #" + index.captured(1) + "\n");
+    QVERIFY2(writes >= 2 && writes <= dragMs / 50 + 3, qPrintable(QString("%1 writes in %2 ms").arg(writes).arg(dragMs)));
+    QCOMPARE(ServerVolume(), last);
   }
 
   // A source chosen by name: the track bar is that source's volume, and moving it moves no other.
