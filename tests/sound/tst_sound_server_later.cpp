@@ -18,9 +18,11 @@
 #include "core/wav_header.h"
 #include "forms/form_main.h"
 #include "platform/mixer.h"
+#include "platform/wavein.h"
 #include "sound/sound_card.h"
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
+#include "support/pactl.h"
 #include "support/private_sound_server.h"
 #include "support/sound_check.h"
 
@@ -51,6 +53,15 @@ class SilentServer {
  private:
   int fd_ = -1;
 };
+// Whether a device of that name is listed now.
+bool Listed(const QString& name) {
+  for (UINT id = 0; id < waveInGetNumDevs(); ++id) {
+    WAVEINCAPSA caps{};
+    if (waveInGetDevCapsA(id, &caps, sizeof caps) == MMSYSERR_NOERROR && QString::fromUtf8(caps.szPname) == name)
+      return true;
+  }
+  return false;
+}
 }  // namespace
 
 class SoundServerLater : public QObject {
@@ -107,6 +118,24 @@ class SoundServerLater : public QObject {
     const std::vector<double> samples =
         FirstChannel(FileContents(recordings.filePath("Untitled0.wav")).mid(kWaveHeaderSize), 2, 16);
     QVERIFY(std::abs(DominantFrequency(samples, 44100) - 440) < 440 * 0.02);
+  }
+
+  // The server dies, time and again, just as the program reads what its news said: nothing is
+  // taken on trust (a refused request would abort the program), and once a server answers again
+  // the list is its own.
+  void serverKilledAmidItsNews() {
+    for (int round = 0; round < 8; ++round) {
+      PrivateSoundServer server(socket_);
+      QVERIFY2(server.Running(), qPrintable(server.Log()));
+      QTRY_VERIFY_WITH_TIMEOUT(Listed("Sound of Null Output"), 10000);
+      QVERIFY(Pactl({"load-module", "module-null-sink", "sink_name=news", "sink_properties=device.description=News"}));
+      QTest::qWait(round);
+      server.Kill();
+    }
+    PrivateSoundServer server(socket_);
+    QVERIFY2(server.Running(), qPrintable(server.Log()));
+    QTRY_VERIFY_WITH_TIMEOUT(Listed("Sound of Null Output") && !Listed("Sound of News"), 10000);
+    QCOMPARE(form_->DeviceId(), 0);
     form_.reset();
   }
 
