@@ -15,6 +15,7 @@ enum class ServerInput {
   kSource,         // one source by name, which stays put
   kDefaultInput,   // the desktop's default input, wherever it goes
   kDefaultOutput,  // what the desktop's default output plays, from output to output
+  kDefaultInputAndOutput,  // the two above, mixed
 };
 
 // How a device records and where its mixer is.

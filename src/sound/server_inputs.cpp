@@ -27,7 +27,8 @@ const ServerSource* ServerState::FindSource(const std::string& name) const {
 std::string ServerState::SourceOf(const CaptureDevice& device) const {
   switch (device.input) {
     case ServerInput::kSource: return device.source;
-    case ServerInput::kDefaultInput: return defaultSource;
+    case ServerInput::kDefaultInput:
+    case ServerInput::kDefaultInputAndOutput: return defaultSource;  // its mixer is the microphone's
     case ServerInput::kDefaultOutput:
       for (const ServerSink& sink : sinks)
         if (sink.name == defaultSink) return sink.monitor;
@@ -55,6 +56,9 @@ std::vector<ListedDevice> ListServerInputs(const ServerState& state) {
     // default output changes.
     listed.push_back(Device("default-output", ServerInput::kDefaultOutput, "What the computer plays",
                             Naming("What the computer plays", sink.description)));
+    const std::string both = input ? input->description + " and " + sink.description : "";
+    listed.push_back(Device("default-input-and-output", ServerInput::kDefaultInputAndOutput,
+                            "Microphone and computer", Naming("Microphone and what the computer plays", both)));
   }
   return listed;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sound/alsa_capture_stream.h"
+#include "sound/mixed_capture_stream.h"
 #include "sound/pulse_capture_stream.h"
 
 SoundWaveIn::SoundWaveIn(const CaptureDevices& devices, PulseServerWatch* server)
@@ -40,5 +41,7 @@ MMRESULT SoundWaveIn::OpenStream(UINT deviceId, const WAVEFORMATEX& format, Capt
   if (const MMRESULT found = devices_.Find(deviceId, device); found != MMSYSERR_NOERROR) return found;
   if (device.input == ServerInput::kNone) return AlsaCaptureStream::Open(device.pcm, format, queue, stream);
   if (!server_) return MMSYSERR_NODRIVER;
+  if (device.input == ServerInput::kDefaultInputAndOutput)
+    return MixedCaptureStream::Open(*server_, format, queue, stream);
   return PulseCaptureStream::Open(*server_, device, format, queue, stream);
 }

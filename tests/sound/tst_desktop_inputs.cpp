@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <tuple>
 
 #include "core/device_names.h"
 #include "core/wav_header.h"
@@ -275,6 +276,43 @@ class InputsOnServer : public QObject {
     QVERIFY2(!heard.left(lastA).contains('B') && !heard.mid(firstB).contains('A'), qPrintable(heard));
     const double gap = double(firstB - lastA - 1) / 100;
     QVERIFY2(gap < 0.3, qPrintable(QString("%1 s between the outputs: %2").arg(gap).arg(heard)));
+  }
+
+  // The default input and what the default output plays in one take: both tones in every stretch
+  // of it from the first second to the Stop, each at its level; each side silent in turn, the
+  // other alone and without a gap.
+  void microphoneAndWhatPlays() {
+    QVERIFY(Pactl({"set-default-source", "orvellis_test_mic"}));  // it hears tone B
+    QTRY_VERIFY(DeviceNamed("Microphone and computer") >= 0);
+    Take take(DeviceNamed("Microphone and computer"));
+    QVERIFY2(take.started, qPrintable(take.window.reported.join('|')));
+    QTest::qWait(3000);
+    toneB_->Stop();  // the microphone hears nothing
+    QTest::qWait(2000);
+    toneB_ = std::make_unique<SinkPlayer>(tones_.filePath("1000.wav"), "orvellis_second");
+    toneA_->Stop();  // the computer plays nothing
+    QTest::qWait(2000);
+    take.Stop();
+    PlayTones();
+    QVERIFY(Pactl({"set-default-source", defaultSource_}));
+    QVERIFY2(take.window.reported.empty(), qPrintable(take.window.reported.join('|')));
+    const std::vector<double> samples = take.Samples();
+    const QString heard = HeardTones(samples);
+    // Half a second of slack around each change, for the players' own start and end.
+    const auto only = [&](double from, double to, QChar expected) {
+      const QString part = heard.mid(qsizetype(from * 100), qsizetype((to - from) * 100));
+      return !part.isEmpty() && part.count(expected) == part.size();
+    };
+    QVERIFY2(only(1.0, 2.5, '+') && only(3.5, 4.5, 'A') && only(5.5, 6.5, 'B'), qPrintable(heard));
+    // At their levels: each tone as loud as where it played alone.
+    const auto level = [&](double from, double to, int tone) {
+      return std::sqrt(WindowedPowerAt(Part(samples, from / (samples.size() / 44100.0), to / (samples.size() / 44100.0)),
+                                       44100, tone));
+    };
+    for (const auto& [both, alone, tone] : {std::tuple{1.0, 3.5, kToneA}, std::tuple{1.0, 5.5, kToneB}}) {
+      const double together = level(both, both + 1, tone), single = level(alone, alone + 1, tone);
+      QVERIFY2(std::abs(together - single) < single * 0.1, qPrintable(QString("%1 against %2").arg(together).arg(single)));
+    }
   }
 
   // The desktop's default input changes in the middle of two takes: the one on the default input

@@ -16,6 +16,7 @@ QStringList Shown(const std::vector<ListedDevice>& listed) {
       case ServerInput::kSource: return device.source;
       case ServerInput::kDefaultInput: return "<default input>";
       case ServerInput::kDefaultOutput: return "<default output>";
+      case ServerInput::kDefaultInputAndOutput: return "<default input and output>";
       case ServerInput::kNone: break;
     }
     return "<alsa " + device.pcm + ">";
@@ -97,18 +98,23 @@ class ServerInputs : public QObject {
                                          "Line In|Line In|line",
                                          "Sound of HDMI|Sound of HDMI|hdmi.monitor",
                                          "Sound of Speakers|Sound of Speakers|speakers.monitor",
-                                         "What the computer plays|What the computer plays (Speakers)|<default output>"}));
+                                         "What the computer plays|What the computer plays (Speakers)|<default output>",
+                                         "Microphone and computer|Microphone and what the computer plays (USB Microphone "
+                                         "and Speakers)|<default input and output>"}));
     for (const ListedDevice& entry : listed) QCOMPARE(entry.device.formats, 0xFFFFFu);
     QCOMPARE(state.SourceOf(listed[0].device), std::string("usb_mic"));
-    QCOMPARE(state.SourceOf(listed.back().device), std::string("speakers.monitor"));
+    const CaptureDevice& whatPlays = listed[listed.size() - 2].device;
+    QCOMPARE(state.SourceOf(whatPlays), std::string("speakers.monitor"));
+    // The mix's mixer is the microphone's.
+    QCOMPARE(state.SourceOf(listed.back().device), std::string("usb_mic"));
     // What plays keeps its key, and the stream its device, when the default output changes.
     state.defaultSink = "hdmi";
-    QCOMPARE(ListServerInputs(state).back().key, listed.back().key);
-    QCOMPARE(ListServerInputs(state).back().device.wholeName, std::string("What the computer plays (HDMI)"));
-    QCOMPARE(state.SourceOf(listed.back().device), std::string("hdmi.monitor"));
+    QCOMPARE(ListServerInputs(state)[listed.size() - 2].key, listed[listed.size() - 2].key);
+    QCOMPARE(ListServerInputs(state)[listed.size() - 2].device.wholeName, std::string("What the computer plays (HDMI)"));
+    QCOMPARE(state.SourceOf(whatPlays), std::string("hdmi.monitor"));
     state.defaultSink = "";
     state.defaultSource = "";
-    QCOMPARE(ListServerInputs(state).size(), listed.size() - 1);
+    QCOMPARE(ListServerInputs(state).size(), listed.size() - 2);
     QCOMPARE(ListServerInputs(state).front().device.wholeName, std::string("Default capture device"));
   }
 

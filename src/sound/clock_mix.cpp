@@ -1,0 +1,126 @@
+#include "sound/clock_mix.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+// How fast the smoothed level follows the queue: half a second smooths out the fragments sound
+// arrives in (a tenth of a second each) while following any clock's drift.
+constexpr double kSmoothingSeconds = 0.5;
+// The control loop settles in about three seconds without overshoot (critically damped, 0.3 rad/s),
+// and never corrects by more than 1 %: far more than two clocks differ, little enough to keep a
+// tone's pitch.
+constexpr double kProportional = 0.6;
+constexpr double kIntegral = 0.09;
+constexpr double kLargestCorrection = 0.01;
+// The level the queue settles at, around its mark, depends on the fragments the side's sound
+// comes in: it is learnt over the first seconds, and held from then on.
+constexpr double kLearningSeconds = 1;
+// A queue this far beyond its mark (a side that sends what its server kept while the program
+// stood still) is cut back to it at once rather than caught up with slowly.
+constexpr double kBurstBeyondMark = 3;
+}  // namespace
+
+ClockedSide::ClockedSide(int channels, double rate, double markSeconds)
+    : channels_(channels), rate_(rate), mark_(markSeconds) {
+  soxr_error_t error = nullptr;
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  // Variable-rate: a ratio that moves a little at every call, smoothly, up to the largest
+  // correction (the input rate given here).
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_VR);
+  resampler_ = soxr_create(1 + 2 * kLargestCorrection, 1, static_cast<unsigned>(channels), &error, &io, &quality, nullptr);
+  if (!resampler_) throw std::runtime_error(error);
+  soxr_set_io_ratio(resampler_, pace_, 0);
+}
+
+ClockedSide::~ClockedSide() { soxr_delete(resampler_); }
+
+double ClockedSide::QueuedSeconds() const {
+  // The resampler takes its input in blocks of its own: what waits is what came and has not
+  // yet gone out.
+  return (static_cast<double>(received_ - dropped_) - given_) / rate_;
+}
+
+void ClockedSide::Add(const float* samples, size_t frames) {
+  queue_.insert(queue_.end(), samples, samples + frames * static_cast<size_t>(channels_));
+  received_ += frames;
+  if (level_ < 0 && QueuedSeconds() >= mark_) {
+    level_ = QueuedSeconds();
+    learning_ = 0;
+  }
+  const size_t queued = (queue_.size() - queueStart_) / static_cast<size_t>(channels_);
+  if (QueuedSeconds() > mark_ * (1 + kBurstBeyondMark)) {
+    const size_t excess = std::min(queued, static_cast<size_t>((QueuedSeconds() - mark_) * rate_));
+    queueStart_ += excess * static_cast<size_t>(channels_);
+    dropped_ += excess;
+    level_ = target_ = QueuedSeconds();
+  }
+}
+
+size_t ClockedSide::MixInto(float* out, size_t frames) {
+  // Until it holds its mark, a side gives nothing: so it starts, and starts again after running
+  // dry, in step with the other.
+  if (level_ < 0) return 0;
+  const double before = QueuedSeconds();
+  const size_t given = Flush(out, frames);
+  // Short while sound is still queued is the resampler filling its filter, not a dry queue.
+  if (given < frames && queueStart_ == queue_.size()) {
+    level_ = -1;
+    integral_ = 0;
+  } else {
+    // The queue ran down evenly over the frames: its mean over them, whatever the moments the
+    // side's fragments came at.
+    Steer(static_cast<double>(frames) / rate_, (before + QueuedSeconds()) / 2);
+  }
+  return given;
+}
+
+size_t ClockedSide::Flush(float* out, size_t frames) {
+  resampled_.resize(frames * static_cast<size_t>(channels_));
+  size_t taken = 0, given = 0;
+  const size_t queued = (queue_.size() - queueStart_) / static_cast<size_t>(channels_);
+  if (soxr_process(resampler_, queue_.data() + queueStart_, queued, &taken, resampled_.data(), frames, &given)) return 0;
+  queueStart_ += taken * static_cast<size_t>(channels_);
+  taken_ += taken;
+  given_ += static_cast<double>(given) * pace_;
+  for (size_t i = 0; i < given * static_cast<size_t>(channels_); ++i) out[i] += resampled_[i];
+  // What was taken leaves the front once it is half the queue, so the queue neither moves on
+  // every call nor grows.
+  if (queueStart_ > queue_.size() / 2) {
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(queueStart_));
+    queueStart_ = 0;
+  }
+  return given;
+}
+
+void ClockedSide::Steer(double seconds, double meanLevel) {
+  level_ += (meanLevel - level_) * std::min(1.0, seconds / kSmoothingSeconds);
+  if (learning_ < kLearningSeconds) {
+    learning_ += seconds;
+    target_ = level_;
+    return;
+  }
+  const double error = level_ - target_;
+  integral_ = std::clamp(integral_ + error * seconds, -kLargestCorrection / kIntegral, kLargestCorrection / kIntegral);
+  const double correction =
+      std::clamp(kProportional * error + kIntegral * integral_, -kLargestCorrection, kLargestCorrection);
+  pace_ = 1 + correction;
+  // Smoothly, over the next call's frames.
+  soxr_set_io_ratio(resampler_, pace_, static_cast<size_t>(seconds * rate_));
+}
+
+void WriteMix(const std::vector<float>& mix, int bitsPerSample, std::vector<uint8_t>& out) {
+  for (const float sample : mix) {
+    const float clipped = std::clamp(sample, -1.0f, 1.0f);
+    if (bitsPerSample == 8) {
+      out.push_back(static_cast<uint8_t>(std::lround(clipped * 127.0f) + 128));
+    } else {
+      const auto value = static_cast<int16_t>(std::clamp(std::lround(clipped * 32768.0f), -32768L, 32767L));
+      out.push_back(static_cast<uint8_t>(value & 0xFF));
+      out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+    }
+  }
+}

@@ -1,0 +1,161 @@
+// The mix of two sounds on clocks of their own, fed with simulated clocks for two hours: the
+// sides stay within 20 ms of each other throughout, and neither runs dry, overflows or loses a
+// frame, whether the clocks are 0.1 % or 0.5 % apart or one of them jumps; full scale on both
+// sides saturates.
+#include <QtTest>
+#include <cmath>
+#include <functional>
+
+#include "sound/clock_mix.h"
+
+namespace {
+constexpr double kRate = 8000;  // low, so that two hours resample in seconds
+constexpr double kMark = 0.2;
+constexpr double kFragment = 0.1;  // each side's server hands on a tenth of a second at a time
+
+// A simulated side: its clock runs at the given speed (1: the mix's own); the time it has
+// reached, at mix time t, may jump.
+struct SimulatedSide {
+  std::function<double(double t)> clock;  // the side's own time at the mix's time t
+  double sent = 0;                         // side time handed on so far
+};
+
+struct Run {
+  double worstApart = 0;       // seconds, once both had started
+  double worstApartSettled = 0;  // the same, but for the minute after the clock's jump
+  bool ranDry = false;
+  uint64_t dropped = 0;
+  bool allAccountedFor = true;
+};
+
+constexpr double kJumpAt = 1800;
+
+// The mix's time at which a side's clock shows sideTime.
+double MixTimeAt(const SimulatedSide& side, double sideTime) {
+  double low = 0, high = sideTime * 2 + 1;
+  for (int step = 0; step < 60; ++step) {
+    const double middle = (low + high) / 2;
+    (side.clock(middle) < sideTime ? low : high) = middle;
+  }
+  return high;
+}
+
+// Each side's fragments arrive the moment its clock has sampled them; at every arrival the mix
+// first takes what is due, as the recorder does.
+Run Simulate(SimulatedSide a, SimulatedSide b, double seconds) {
+  ClockedSide sideA(1, kRate, kMark), sideB(1, kRate, kMark);
+  SimulatedSide* sims[2] = {&a, &b};
+  ClockedSide* sides[2] = {&sideA, &sideB};
+  double arrives[2] = {MixTimeAt(a, kFragment), MixTimeAt(b, kFragment)};
+  std::vector<float> fragment, mix;
+  uint64_t produced = 0;
+  double measured = 0;
+  Run run;
+  bool started[2] = {false, false};
+  for (;;) {
+    const int s = arrives[0] <= arrives[1] ? 0 : 1;
+    const double t = arrives[s];
+    if (t >= seconds) break;
+    const auto due = static_cast<uint64_t>(t * kRate) - produced;
+    mix.assign(due, 0.0f);
+    for (int side = 0; side < 2; ++side) {
+      const size_t given = sides[side]->MixInto(mix.data(), due);
+      if (started[side] && given < due) run.ranDry = true;
+      if (given > 0) started[side] = true;
+    }
+    produced += due;
+    const auto frames = static_cast<size_t>(std::llround((sims[s]->sent + kFragment) * kRate) -
+                                            std::llround(sims[s]->sent * kRate));
+    fragment.assign(frames, 0.1f);
+    sides[s]->Add(fragment.data(), frames);
+    sims[s]->sent += kFragment;
+    arrives[s] = MixTimeAt(*sims[s], sims[s]->sent + kFragment);
+    // Once a second: how long ago, by the mix's time, each side sampled what it gives out now.
+    if (!started[0] || !started[1] || t < measured + 1) continue;
+    measured = t;
+    double delay[2];
+    for (int side = 0; side < 2; ++side) delay[side] = t - MixTimeAt(*sims[side], sides[side]->GivenFrames() / kRate);
+    const double apart = std::abs(delay[0] - delay[1]);
+    run.worstApart = std::max(run.worstApart, apart);
+    if (t < kJumpAt || t > kJumpAt + 60) run.worstApartSettled = std::max(run.worstApartSettled, apart);
+  }
+  for (ClockedSide* side : sides) {
+    run.dropped += side->DroppedFrames();
+    const auto queued = static_cast<uint64_t>(std::llround(side->QueuedSeconds() * kRate));
+    if (std::abs(side->GivenFrames() + double(queued) - double(side->ReceivedFrames())) > 1) run.allAccountedFor = false;
+  }
+  return run;
+}
+
+SimulatedSide Steady(double speed) {
+  return {[speed](double t) { return t * speed; }};
+}
+}  // namespace
+
+class ClockMix : public QObject {
+  Q_OBJECT
+ private slots:
+  void sidesStayTogether_data() {
+    QTest::addColumn<double>("speedA");
+    QTest::addColumn<double>("speedB");
+    QTest::newRow("0.1 % apart") << 1.0005 << 0.9995;
+    QTest::newRow("0.5 % apart") << 1.0025 << 0.9975;
+    QTest::newRow("one on the mix's clock, one 0.5 % slow") << 1.0 << 0.995;
+  }
+  void sidesStayTogether() {
+    QFETCH(double, speedA);
+    QFETCH(double, speedB);
+    const Run run = Simulate(Steady(speedA), Steady(speedB), 2 * 3600);
+    QVERIFY2(run.worstApart < 0.020, qPrintable(QString("%1 ms apart").arg(run.worstApart * 1000)));
+    qInfo("%.1f ms apart at worst", run.worstApart * 1000);
+    QVERIFY(!run.ranDry);
+    QCOMPARE(run.dropped, uint64_t{0});
+    QVERIFY(run.allAccountedFor);
+  }
+
+  // A clock that changes its pace now and then, and one whose time jumps ahead by 80 ms (a side
+  // whose server sends a burst): the sides are apart by the jump for less than a minute only.
+  void jumpingClock() {
+    SimulatedSide changing{[](double t) {
+      // 0.3 % fast for twenty minutes, then 0.3 % slow, and so on.
+      constexpr double kPeriod = 1200;
+      const auto periods = static_cast<int>(t / kPeriod);
+      const auto speed = [](int period) { return period % 2 == 0 ? 1.003 : 0.997; };
+      double time = 0;
+      for (int period = 0; period < periods; ++period) time += kPeriod * speed(period);
+      return time + (t - periods * kPeriod) * speed(periods);
+    }};
+    SimulatedSide jumping{[](double t) { return t * 0.999 + (t > kJumpAt ? 0.08 : 0.0); }};
+    const Run run = Simulate(changing, jumping, 2 * 3600);
+    QVERIFY(!run.ranDry);
+    QCOMPARE(run.dropped, uint64_t{0});
+    QVERIFY(run.allAccountedFor);
+    QVERIFY2(run.worstApart < 0.1, qPrintable(QString("%1 ms apart").arg(run.worstApart * 1000)));
+    QVERIFY2(run.worstApartSettled < 0.020, qPrintable(QString("%1 ms apart").arg(run.worstApartSettled * 1000)));
+    qInfo("%.1f ms apart at worst, %.1f ms but for the jump", run.worstApart * 1000, run.worstApartSettled * 1000);
+  }
+
+  // Both sides at full scale: the sum stays at full scale instead of wrapping round.
+  void fullScaleSaturates_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<float>("sample");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("16 bit, up") << 16 << 2.0f << QByteArray("\xff\x7f", 2);
+    QTest::newRow("16 bit, down") << 16 << -2.0f << QByteArray("\x00\x80", 2);
+    QTest::newRow("16 bit, within") << 16 << 0.5f << QByteArray("\x00\x40", 2);
+    QTest::newRow("8 bit, up") << 8 << 2.0f << QByteArray("\xff", 1);
+    QTest::newRow("8 bit, down") << 8 << -2.0f << QByteArray("\x01", 1);
+    QTest::newRow("8 bit, silence") << 8 << 0.0f << QByteArray("\x80", 1);
+  }
+  void fullScaleSaturates() {
+    QFETCH(int, bits);
+    QFETCH(float, sample);
+    QFETCH(QByteArray, written);
+    std::vector<uint8_t> out;
+    WriteMix({sample}, bits, out);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(out.size())), written);
+  }
+};
+
+QTEST_APPLESS_MAIN(ClockMix)
+#include "tst_clock_mix.moc"
