@@ -5,10 +5,13 @@ another; Settings lists the second output's sound as "Sound of Second Output", a
 whose name is long and not ASCII whole. Chosen there, a take holds the second output's tone and
 not the other. A microphone chosen and then pulled out: Record names it and records nothing,
 Settings still opens with the default input chosen, and another device picked there records; the
-tool tip of the status line names the input in use."""
+tool tip of the status line names the input in use. Last, the microphone and what the computer plays
+are recorded together: both tones are in the take."""
+import math
 import os
 import subprocess
 import sys
+import time
 
 import pyatspi
 from accessible_program import (Program, choose_in_settings, click, click_node, descendants, dominant_frequency, find,
@@ -34,6 +37,20 @@ def load_microphone(name, description):
     return pactl("load-module", "module-null-source", "source_name=" + name, "description='%s'" % description)
 
 
+def power_at(samples, rate, hz):
+    """The power of one frequency in the samples (Goertzel), averaged over 50 ms windows, so that
+    a pitch a little off over the whole does not cancel it out."""
+    coefficient = 2 * math.cos(2 * math.pi * hz / rate)
+    window = rate // 20
+    powers = []
+    for start in range(0, len(samples) - window + 1, window):
+        previous = before = 0.0
+        for sample in samples[start:start + window]:
+            previous, before = sample + coefficient * previous - before, previous
+        powers.append((previous * previous + before * before - coefficient * previous * before) / window ** 2)
+    return sum(powers) / len(powers)
+
+
 def playing_into(sink):
     inputs = pactl("list", "sink-inputs")
     index = next(line.split()[0] for line in pactl("list", "short", "sinks").splitlines() if line.split()[1] == sink)
@@ -45,12 +62,14 @@ def status(app):
     return next(node for node in descendants(app) if node.getRoleName() == "label" and node.name == "Ready")
 
 
-def settings_devices(app, is_combo):
-    """Opens Settings and the device box for which is_combo(box) holds; returns the box and the
-    names of the devices it lists."""
+def settings_devices(app):
+    """Opens Settings and its device box (the dialog's first); returns the box and the names of
+    the devices it lists."""
     click_node(find(app, "push button", "Settings"))
-    combo = wait_for("the device list", lambda: [node for node in descendants(app)
-                                                 if node.getRoleName() == "combo box" and is_combo(node)])[0]
+    dialog = wait_for("Settings", lambda: [window for window in windows(app) if window.name.startswith("Settings")
+                                           and window.getState().contains(pyatspi.STATE_SHOWING)])[0]
+    combo = wait_for("the device list", lambda: [node for node in descendants(dialog)
+                                                 if node.getRoleName() == "combo box"])[0]
     click_node(combo)
     items = wait_for("the open list", lambda: [node.name for node in descendants(combo)
                                                if node.getRoleName() == "list item"])
@@ -65,6 +84,9 @@ def close_settings(app, button):
 
 
 def main():
+    # The default input is the desktop's, as on a desktop: not the one the test server's clients
+    # are pinned to.
+    os.environ.pop("PULSE_SOURCE", None)
     modules = [pactl("load-module", "module-null-sink", "sink_name=orvellis_e2e_second", "rate=48000", "channels=2",
                      "sink_properties='device.description=\"Second Output\"'")]
     try:
@@ -79,11 +101,12 @@ def main():
             assert status(app).description.startswith("Records from Default capture device ("), status(app).description
 
             # Whole names, in the desktop's order; the output's sound chosen records its tone.
-            combo, items = settings_devices(app, lambda node: node.name.startswith("Default capture device ("))
+            combo, items = settings_devices(app)
             assert items[0].startswith("Default capture device ("), items
             assert LONG_NAME in items and "Sound of Second Output" in items, items
             assert items.index(LONG_NAME) < items.index("Sound of Second Output"), items
-            assert items[-1].startswith("What the computer plays ("), items
+            assert items[-2].startswith("What the computer plays ("), items
+            assert items[-1].startswith("Microphone and what the computer plays ("), items
             click_node(find(app, "list item", "Sound of Second Output"))
             wait_for("the output chosen", lambda: combo.name == "Sound of Second Output")
             close_settings(app, "OK")
@@ -107,9 +130,12 @@ def main():
             message = wait_for("the message", lambda: [name for name in labels(app) if "Test Headset" in name])[0]
             assert "is not there" in message and "Settings" in message, message
             press(app, "OK")
+            # A click on the main window while the box is still up would not reach it.
+            wait_for("the message closed", lambda: not [node for node in descendants(app) if node.name == message and
+                                                        node.getState().contains(pyatspi.STATE_SHOWING)])
             assert "Ready" in labels(app), labels(app)
             assert not os.path.exists(orvellis.path("Untitled1.wav"))
-            combo, items = settings_devices(app, lambda node: node.name.startswith("Default capture device ("))
+            combo, items = settings_devices(app)
             assert "Test Headset" not in items, items
             assert combo.name.startswith("Default capture device ("), combo.name
             click_node(find(app, "list item", "Sound of Second Output"))
@@ -120,10 +146,36 @@ def main():
             samples, rate = mono_samples(orvellis.path("Untitled1.wav"))
             heard = dominant_frequency(samples[-rate:], rate)
             assert abs(heard - SECOND_HZ) < 10, heard
+
+            # The microphone and what the computer plays, in one take: a headset that hears the
+            # second output's tone is the default input, the first output the default output.
+            modules.append(pactl("load-module", "module-remap-source", "master=orvellis_e2e_second.monitor",
+                                 "source_name=orvellis_e2e_headset",
+                                 "source_properties='device.description=\"Call Headset\"'"))
+            default_source = pactl("get-default-source")
+            pactl("set-default-source", "orvellis_e2e_headset")
+            try:
+                wait_for("the headset the default input",
+                         lambda: "orvellis_e2e_headset" == pactl("get-default-source"))
+                time.sleep(0.5)  # the program reads the server's news
+                combo, items = settings_devices(app)
+                mixed = [item for item in items
+                         if item.startswith("Microphone and what the computer plays (Call Headset and ")]
+                assert mixed, items
+                click_node(find(app, "list item", mixed[0]))
+                close_settings(app, "OK")
+                hold_take(app, 3.0)
+                wait_for("the mixed recording", lambda: len(table_rows(app)) == 3)
+                samples, rate = mono_samples(orvellis.path("Untitled2.wav"))
+                last = samples[-2 * rate:]
+                for hz in (FIRST_HZ, SECOND_HZ):
+                    assert power_at(last, rate, hz) > 0.1 * power_at(last, rate, FIRST_HZ + SECOND_HZ - hz) > 0, hz
+            finally:
+                pactl("set-default-source", default_source)
     finally:
         for module in modules:
             subprocess.run(["pactl", "unload-module", module], check=False)
-    print("2 passed, 0 failed")
+    print("3 passed, 0 failed")
 
 
 if __name__ == "__main__":
