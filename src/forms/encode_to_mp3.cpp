@@ -1,7 +1,6 @@
 #include "forms/encode_to_mp3.h"
 
 #include <QFile>
-#include <QStandardPaths>
 #include <exception>
 #include <memory>
 
@@ -39,8 +38,8 @@ bool ReportNotStarted(const std::string& encoderPath) {
 std::string EncoderPath() {
   const std::string besideProgram = ExtractFilePath(Application->ExeName()) + "lame";
   if (IsExecutableFile(besideProgram)) return besideProgram;
-  const QString onPath = QStandardPaths::findExecutable("lame");
-  return onPath.isEmpty() ? besideProgram : QFile::encodeName(onPath).toStdString();
+  const std::string onPath = FindProgramOnPath("lame");
+  return onPath.empty() ? besideProgram : onPath;
 }
 
 bool EncodeToMp3(const std::string& source, const std::string& destination, const std::string& options) {

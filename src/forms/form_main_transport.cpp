@@ -1,7 +1,6 @@
 // Record, pause/resume, stop and play, the two device messages, and the display timers.
 #include <QCloseEvent>
 #include <QFile>
-#include <filesystem>
 #include <iterator>
 
 #include "core/format_time.h"
@@ -11,6 +10,8 @@
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
 #include "forms/user_numbers.h"
+#include "platform/file_access.h"
+#include "platform/file_changes.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 
@@ -47,20 +48,20 @@ static_assert(EveryStateAtItsRow());
 // Why the row's file cannot be played, for its user; empty for a file, whose reading the player
 // judges.
 std::string WhyNotPlayable(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+  std::string why;
   const auto cannotPlay = [&](const std::string& reason) { return "Can't play \"" + path + "\": " + reason + "."; };
-  switch (type) {
-    case std::filesystem::file_type::regular: return {};
-    case std::filesystem::file_type::not_found: return "The file \"" + path + "\" doesn't exist!";
-    case std::filesystem::file_type::directory: return cannotPlay("it is a folder, not a sound file");
-    case std::filesystem::file_type::fifo: return cannotPlay("it is a pipe, not a sound file");
-    case std::filesystem::file_type::socket: return cannotPlay("it is a socket, not a sound file");
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character: return cannotPlay("it is a device, not a sound file");
+  switch (KindOfPath(path, why)) {
+    case PathKind::kFile: return {};
+    case PathKind::kNothing: return "The file \"" + path + "\" doesn't exist!";
+    case PathKind::kFolder: return cannotPlay("it is a folder, not a sound file");
+    case PathKind::kPipe: return cannotPlay("it is a pipe, not a sound file");
+    case PathKind::kSocket: return cannotPlay("it is a socket, not a sound file");
+    case PathKind::kDevice: return cannotPlay("it is a device, not a sound file");
+    case PathKind::kOther: return cannotPlay("it is not a sound file");
     // Also what a folder on the way, which may not be searched, keeps from being known.
-    default: return cannotPlay(error ? error.message() : "it is not a sound file");
+    case PathKind::kUnknown: return cannotPlay(why);
   }
+  return {};
 }
 }  // namespace
 
@@ -145,8 +146,7 @@ void TFormMain::TbnRecordClick(QObject*) {
   FPlayer->SetFormat(&format, FChannels, FBitsPerSample, FSampleRate);
   if (!FPlayer->StartRecord(static_cast<UINT>(FDeviceId), format, name)) {
     FPlayer->StopRecord();  // releases what StartRecord opened; the engine has said what failed
-    std::error_code ignored;
-    std::filesystem::remove(name, ignored);  // nothing was recorded into it
+    RemoveFile(name);  // nothing was recorded into it
     return;
   }
   ProgressBarVol->setRange(0, FBitsPerSample == 8 ? 127 : 32767);
@@ -197,8 +197,7 @@ void TFormMain::TbnStopClick(QObject*) {
 // that is no longer there (its folder went during the take) gets no row but a word of why.
 void TFormMain::ListFinishedRecording(int32_t number) {
   const std::string path = FPlayer->FileName();
-  std::error_code ignored;
-  if (!std::filesystem::exists(path, ignored)) {
+  if (std::string ignored; KindOfPath(path, ignored) == PathKind::kNothing) {
     Application->MessageBox(
         "The recording " + path + " is gone: its folder was removed or renamed while it was being recorded.", "Error",
         MB_ICONINFORMATION);

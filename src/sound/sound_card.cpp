@@ -5,6 +5,7 @@
 #include "sound/alsa_mci.h"
 #include "sound/alsa_mixer.h"
 #include "sound/desktop_inputs.h"
+#include "sound/sndfile_wave_check.h"
 #include "sound/sound_wavein.h"
 
 namespace {
@@ -25,7 +26,9 @@ void InstallSoundCard() {
   static SoundWaveIn waveIn(devices);
   static AlsaMixer mixer(devices);
   static AlsaMci mci;
+  static SndfileWaveCheck waveFileCheck;
   InstallWaveInDriver(&waveIn);
   InstallMciDriver(&mci);
   InstallMixerDriver(&mixer);
+  InstallWaveFileCheckDriver(&waveFileCheck);
 }

@@ -18,6 +18,7 @@
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
 #include "sound/alsa_mci.h"
+#include "sound/sndfile_wave_check.h"
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
 #include "support/ordinary_user.h"
@@ -892,6 +893,9 @@ class Transport : public QObject {
       chosen = r.Path("hard.wav");
       std::filesystem::create_hard_link(live, chosen);
     }
+    SndfileWaveCheck waveFileCheck;  // the product's: other.wav is a real PCM WAV file
+    InstallWaveFileCheckDriver(&waveFileCheck);
+    const auto uninstall = qScopeGuard([] { InstallWaveFileCheckDriver(nullptr); });
     if (waveToMp3) {
       r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(r.Path("other.wav"))));
       r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(chosen)));
