@@ -16,8 +16,8 @@ namespace {
 // Makes the job's dialog, as ProcessForm, and frees it again, leaving ProcessForm null.
 class ProcessFormScope {
  public:
-  ProcessFormScope() {
-    auto form = std::make_unique<TProcessForm>(Application->MainForm());
+  explicit ProcessFormScope(const std::string& encoderPath) {
+    auto form = std::make_unique<TProcessForm>(Application->MainForm(), encoderPath);
     form->DoCreate();
     ProcessForm = form.release();
   }
@@ -58,7 +58,7 @@ bool EncodeToMp3(const std::string& source, const std::string& destination, cons
   bool warned = false;
   int result = mrCancel;
   try {
-    ProcessFormScope dialog;
+    ProcessFormScope dialog(encoderPath);
     ProcessForm->MmoSourceFile->setPlainText(QFile::decodeName(source.c_str()));
     ProcessForm->MmoDestFile->setPlainText(QFile::decodeName(destination.c_str()));
     TBackThread reader(encoder.ReadPipe(), encoder.Process(), *ProcessForm);
