@@ -8,6 +8,7 @@
 #include "support/pactl.h"
 #include "engine/mixer_access.h"
 #include "sound/sound_card.h"
+#include "support/mixer_device_names.h"
 
 namespace {
 const QString kSource = "@DEFAULT_SOURCE@";  // what ALSA's default device records
