@@ -63,6 +63,14 @@ std::string WhyNotPlayable(const std::string& path) {
   }
   return {};
 }
+
+// Why a finished take's file is not there, for its user: its folder went, or it did itself.
+std::string WhyTakeIsGone(const std::string& path) {
+  std::string ignored;
+  const bool folderStays = KindOfPath(ExtractFilePath(path), ignored) == PathKind::kFolder;
+  return "The recording " + path + " is gone: " + (folderStays ? "the file" : "its folder") +
+         " was removed or renamed while it was being recorded.";
+}
 }  // namespace
 
 void TFormMain::SetState(TransportState state) {
@@ -194,13 +202,11 @@ void TFormMain::TbnStopClick(QObject*) {
 }
 
 // A row for the file the engine has just finished, under the number its name carries. A file
-// that is no longer there (its folder went during the take) gets no row but a word of why.
+// that is no longer there (it or its folder went during the take) gets no row but a word of why.
 void TFormMain::ListFinishedRecording(int32_t number) {
   const std::string path = FPlayer->FileName();
   if (std::string ignored; KindOfPath(path, ignored) == PathKind::kNothing) {
-    Application->MessageBox(
-        "The recording " + path + " is gone: its folder was removed or renamed while it was being recorded.", "Error",
-        MB_ICONINFORMATION);
+    Application->MessageBox(WhyTakeIsGone(path), "Error", MB_ICONINFORMATION);
     return;
   }
   const TakeFile file{path, std::to_string(number), FormatTime(FPlayer->GetRecordedDuration())};
