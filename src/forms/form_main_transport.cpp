@@ -9,7 +9,6 @@
 #include "engine/wave_file.h"
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
-#include "forms/user_numbers.h"
 #include "platform/file_access.h"
 #include "platform/file_changes.h"
 #include "platform/wavein.h"
@@ -273,7 +272,7 @@ void TFormMain::TimerMediaTimer(QObject*) {
   } else if (FState == tsRecording) {
     LblTime->setText(QString::fromStdString(FormatTime(FPlayer->GetRecordPosition())));
     ProgressBarVol->setValue(FPlayer->GetPeak());
-    LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->BytesRecorded(), UserNumberMarks())));
+    LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->BytesRecorded())));
   }
   LblRun->setVisible(LblRun->isHidden());  // blinks: the visible property, not on-screen state
 }
