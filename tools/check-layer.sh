@@ -8,10 +8,9 @@ set -euo pipefail
 nm=$1 layer=$2 library=$3 stamp=$4
 shift 4
 
-# "object symbol" for every symbol the library's objects take from elsewhere, mangled or demangled.
-undefined() {
-  "$nm" -A -u -P "$@" "$library" | sed -e 's/^[^[]*\[\([^]]*\)\]: /\1 /' -e 's/ [Uw] *$//'
-}
+# "object symbol" for every symbol the library's objects take from elsewhere, read once.
+undefined=$("$nm" -A -u -P "$library" | sed -e 's/^[^[]*\[\([^]]*\)\]: /\1 /' -e 's/ [Uw] *$//')
+demangled=""
 
 failed=0
 while [ $# -ge 2 ]; do
@@ -19,12 +18,14 @@ while [ $# -ge 2 ]; do
   shift 2
   case "$from" in
     matching:*)
-      found=$(undefined -C | awk -v pattern="${from#matching:}" '{ object = $1; sub(/^[^ ]+ /, "") } $0 ~ pattern { print object ": " $0 }') ;;
+      [ -n "$demangled" ] || demangled=$(c++filt <<<"$undefined")
+      found=$(awk -v pattern="${from#matching:}" '{ object = $1; sub(/^[^ ]+ /, "") } $0 ~ pattern { print object ": " $0 }' \
+                <<<"$demangled") ;;
     *)
       # Only what the library defines itself: not the templates of the C++ library that it also
       # carries, weak, for its own use.
       found=$({ "$nm" -D -P --defined-only "$from" | awk '$2 ~ /^[TDBRi]$/ { sub(/@.*/, "", $1); print $1 }'
-                echo "--"; undefined; } |
+                echo "--"; echo "$undefined"; } |
               awk '$0 == "--" { objects = 1; next } !objects { own[$0] = 1; next } ($2 in own) { print $1 ": " $2 }' |
               c++filt) ;;
   esac
