@@ -6,7 +6,7 @@
 # whenever its last client leaves, and a client that connects just then is refused.
 set -euo pipefail
 
-dir=$(mktemp -d /tmp/orvellis-xvfb.XXXXXX)
+dir=$(mktemp -d -t orvellis-xvfb.XXXXXX)
 xvfb=""
 child=""
 cleanup() {

@@ -49,16 +49,14 @@ std::string FormatFlagName(uint32_t flag) {
   return entry ? entry->name : "Unknown";
 }
 
-std::string FormatByteRate(int channels, int bitsPerSample, int sampleRate, const NumberMarks& marks) {
+std::string FormatByteRate(int channels, int bitsPerSample, int sampleRate) {
   // Whole bytes per minute first, then one division: every catalogue value comes out exact.
   const int32_t bytesPerMinute = channels * sampleRate * bitsPerSample / 8 * 60;
-  // Rounded as printf's "%.3f" does, but in no locale of the C library's: the marks say how.
+  // Rounded as printf's "%.3f" does, but with a decimal point whatever the C library's locale.
   char digits[64];
   const auto written = std::to_chars(digits, digits + sizeof digits, bytesPerMinute / 1048576.0,
                                      std::chars_format::fixed, 3);
-  std::string text(digits, written.ptr);
-  text.replace(text.size() - 4, 1, marks.decimalPoint);
-  return text + " MB/min";
+  return std::string(digits, written.ptr) + " MB/min";
 }
 
 uint32_t BestFormatFlag(uint32_t formats) {

@@ -2,8 +2,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/number_marks.h"
-
 // The twenty recording formats, each named by one bit of a device's capability mask.
 // A format flag is exactly one of those bits; 0 means none chosen yet.
 constexpr int kFormatCount = 20;
@@ -25,8 +23,8 @@ const FormatEntry& FormatAt(int index);
 // Writes all three outputs always; anything outside the catalogue decodes as 44.1 kHz 16-bit stereo.
 void DecodeFormatFlag(uint32_t flag, int& channels, int& bitsPerSample, int& sampleRate);
 std::string FormatFlagName(uint32_t flag);
-// "10.094 MB/min": exactly three decimals, written with marks.
-std::string FormatByteRate(int channels, int bitsPerSample, int sampleRate, const NumberMarks& marks = {});
+// "10.094 MB/min": exactly three decimals after a decimal point, in every locale.
+std::string FormatByteRate(int channels, int bitsPerSample, int sampleRate);
 uint32_t BestFormatFlag(uint32_t formats);
 
 // The main window's three format labels.

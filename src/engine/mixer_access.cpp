@@ -98,12 +98,6 @@ std::vector<MixerDevice> GetMixerDevices() {
   return devices;
 }
 
-std::vector<std::string> GetMixerDeviceNames() {
-  std::vector<std::string> names;
-  for (const MixerDevice& device : GetMixerDevices()) names.push_back(device.name);
-  return names;
-}
-
 bool FindSourceSelector(int mixerId, SourceSelector& selector) {
   MIXERLINEA line;
   if (!FindWaveInLine(mixerId, line)) return false;

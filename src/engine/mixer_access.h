@@ -14,8 +14,6 @@ struct MixerDevice {
   std::string name;
 };
 std::vector<MixerDevice> GetMixerDevices();
-// The names of GetMixerDevices.
-std::vector<std::string> GetMixerDeviceNames();
 
 // The wave-in destination line and the first list-class control on it: the source selector,
 // whose item k is source line k of that destination.

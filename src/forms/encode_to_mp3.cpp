@@ -1,7 +1,6 @@
 #include "forms/encode_to_mp3.h"
 
 #include <QFile>
-#include <QStandardPaths>
 #include <exception>
 #include <memory>
 
@@ -17,8 +16,8 @@ namespace {
 // Makes the job's dialog, as ProcessForm, and frees it again, leaving ProcessForm null.
 class ProcessFormScope {
  public:
-  ProcessFormScope() {
-    auto form = std::make_unique<TProcessForm>(Application->MainForm());
+  explicit ProcessFormScope(const std::string& encoderPath) {
+    auto form = std::make_unique<TProcessForm>(Application->MainForm(), encoderPath);
     form->DoCreate();
     ProcessForm = form.release();
   }
@@ -39,8 +38,8 @@ bool ReportNotStarted(const std::string& encoderPath) {
 std::string EncoderPath() {
   const std::string besideProgram = ExtractFilePath(Application->ExeName()) + "lame";
   if (IsExecutableFile(besideProgram)) return besideProgram;
-  const QString onPath = QStandardPaths::findExecutable("lame");
-  return onPath.isEmpty() ? besideProgram : QFile::encodeName(onPath).toStdString();
+  const std::string onPath = FindProgramOnPath("lame");
+  return onPath.empty() ? besideProgram : onPath;
 }
 
 bool EncodeToMp3(const std::string& source, const std::string& destination, const std::string& options) {
@@ -59,7 +58,7 @@ bool EncodeToMp3(const std::string& source, const std::string& destination, cons
   bool warned = false;
   int result = mrCancel;
   try {
-    ProcessFormScope dialog;
+    ProcessFormScope dialog(encoderPath);
     ProcessForm->MmoSourceFile->setPlainText(QFile::decodeName(source.c_str()));
     ProcessForm->MmoDestFile->setPlainText(QFile::decodeName(destination.c_str()));
     TBackThread reader(encoder.ReadPipe(), encoder.Process(), *ProcessForm);

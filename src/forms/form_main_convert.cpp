@@ -4,7 +4,7 @@
 
 #include "forms/encode_to_mp3.h"
 #include "forms/form_main.h"
-#include "forms/same_file.h"
+#include "platform/same_file.h"
 #include "forms/track_list_row.h"
 #include "platform/wave_file_check.h"
 #include "toolkit/application.h"

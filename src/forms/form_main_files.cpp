@@ -4,7 +4,7 @@
 
 #include "core/paths.h"
 #include "forms/form_main.h"
-#include "forms/same_file.h"
+#include "platform/same_file.h"
 #include "forms/track_list_row.h"
 #include "platform/file_copy.h"
 #include "toolkit/application.h"

@@ -1,7 +1,6 @@
 // Record, pause/resume, stop and play, the two device messages, and the display timers.
 #include <QCloseEvent>
 #include <QFile>
-#include <filesystem>
 #include <iterator>
 
 #include "core/format_time.h"
@@ -10,7 +9,8 @@
 #include "engine/wave_file.h"
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
-#include "forms/user_numbers.h"
+#include "platform/file_access.h"
+#include "platform/file_changes.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 
@@ -47,20 +47,28 @@ static_assert(EveryStateAtItsRow());
 // Why the row's file cannot be played, for its user; empty for a file, whose reading the player
 // judges.
 std::string WhyNotPlayable(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+  std::string why;
   const auto cannotPlay = [&](const std::string& reason) { return "Can't play \"" + path + "\": " + reason + "."; };
-  switch (type) {
-    case std::filesystem::file_type::regular: return {};
-    case std::filesystem::file_type::not_found: return "The file \"" + path + "\" doesn't exist!";
-    case std::filesystem::file_type::directory: return cannotPlay("it is a folder, not a sound file");
-    case std::filesystem::file_type::fifo: return cannotPlay("it is a pipe, not a sound file");
-    case std::filesystem::file_type::socket: return cannotPlay("it is a socket, not a sound file");
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character: return cannotPlay("it is a device, not a sound file");
+  switch (KindOfPath(path, why)) {
+    case PathKind::kFile: return {};
+    case PathKind::kNothing: return "The file \"" + path + "\" doesn't exist!";
+    case PathKind::kFolder: return cannotPlay("it is a folder, not a sound file");
+    case PathKind::kPipe: return cannotPlay("it is a pipe, not a sound file");
+    case PathKind::kSocket: return cannotPlay("it is a socket, not a sound file");
+    case PathKind::kDevice: return cannotPlay("it is a device, not a sound file");
+    case PathKind::kOther: return cannotPlay("it is not a sound file");
     // Also what a folder on the way, which may not be searched, keeps from being known.
-    default: return cannotPlay(error ? error.message() : "it is not a sound file");
+    case PathKind::kUnknown: return cannotPlay(why);
   }
+  return {};
+}
+
+// Why a finished take's file is not there, for its user: its folder went, or it did itself.
+std::string WhyTakeIsGone(const std::string& path) {
+  std::string ignored;
+  const bool folderStays = KindOfPath(ExtractFilePath(path), ignored) == PathKind::kFolder;
+  return "The recording " + path + " is gone: " + (folderStays ? "the file" : "its folder") +
+         " was removed or renamed while it was being recorded.";
 }
 }  // namespace
 
@@ -146,8 +154,7 @@ void TFormMain::TbnRecordClick(QObject*) {
   FPlayer->SetFormat(&format, FChannels, FBitsPerSample, FSampleRate);
   if (!FPlayer->StartRecord(static_cast<UINT>(FDeviceId), format, name)) {
     FPlayer->StopRecord();  // releases what StartRecord opened; the engine has said what failed
-    std::error_code ignored;
-    std::filesystem::remove(name, ignored);  // nothing was recorded into it
+    RemoveFile(name);  // nothing was recorded into it
     return;
   }
   ProgressBarVol->setRange(0, FBitsPerSample == 8 ? 127 : 32767);
@@ -195,14 +202,11 @@ void TFormMain::TbnStopClick(QObject*) {
 }
 
 // A row for the file the engine has just finished, under the number its name carries. A file
-// that is no longer there (its folder went during the take) gets no row but a word of why.
+// that is no longer there (it or its folder went during the take) gets no row but a word of why.
 void TFormMain::ListFinishedRecording(int32_t number) {
   const std::string path = FPlayer->FileName();
-  std::error_code ignored;
-  if (!std::filesystem::exists(path, ignored)) {
-    Application->MessageBox(
-        "The recording " + path + " is gone: its folder was removed or renamed while it was being recorded.", "Error",
-        MB_ICONINFORMATION);
+  if (std::string ignored; KindOfPath(path, ignored) == PathKind::kNothing) {
+    Application->MessageBox(WhyTakeIsGone(path), "Error", MB_ICONINFORMATION);
     return;
   }
   const TakeFile file{path, std::to_string(number), FormatTime(FPlayer->GetRecordedDuration())};
@@ -269,7 +273,7 @@ void TFormMain::TimerMediaTimer(QObject*) {
   } else if (FState == tsRecording) {
     LblTime->setText(QString::fromStdString(FormatTime(FPlayer->GetRecordPosition())));
     ProgressBarVol->setValue(FPlayer->GetPeak());
-    LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->BytesRecorded(), UserNumberMarks())));
+    LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->BytesRecorded())));
     // A loss is told as it happens, not only when a long take ends.
     if (const std::string lost = FPlayer->NewLoss(); !lost.empty())
       ShowNotice(lost, lost + ". The recording goes on; its end tells of all it lost.");

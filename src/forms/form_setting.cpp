@@ -10,7 +10,6 @@
 #include "core/format_catalogue.h"
 #include "engine/mixer_access.h"
 #include "forms/dialog_layout.h"
-#include "forms/user_numbers.h"
 #include "platform/wavein.h"
 #include "toolkit/application.h"
 #include "toolkit/folder_dialog.h"
@@ -208,7 +207,7 @@ void TFormSetting::ShowFormats(uint32_t current) {
 }
 
 void TFormSetting::ShowByteRate(int channels, int bitsPerSample, int sampleRate) {
-  LblByteRate->setText(QString::fromStdString(FormatByteRate(channels, bitsPerSample, sampleRate, UserNumberMarks())));
+  LblByteRate->setText(QString::fromStdString(FormatByteRate(channels, bitsPerSample, sampleRate)));
 }
 
 void TFormSetting::ShowByteRate(uint32_t flag) {

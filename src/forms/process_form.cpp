@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QStyle>
+#include <utility>
 
 #include "core/encoder_output.h"
 #include "forms/dialog_layout.h"
-#include "forms/encode_to_mp3.h"
 #include "forms/encoder_version_reader.h"
 #include "toolkit/application.h"
 
@@ -38,7 +38,8 @@ QPlainTextEdit* PlacePathMemo(QWidget* parent, const QRect& place) {
 }
 }  // namespace
 
-TProcessForm::TProcessForm(QWidget* owner) : TModalForm(owner) {
+TProcessForm::TProcessForm(QWidget* owner, std::string encoderPath)
+    : TModalForm(owner), FEncoderPath(std::move(encoderPath)) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(377, 169);
@@ -87,7 +88,7 @@ void TProcessForm::ShowEncoderVersion() {
   LblLame->setText(VersionLabelText());
   if (!encoderVersion.empty() || versionReader) return;
   versionReader = new EncoderVersionReader(
-      EncoderPath(),
+      FEncoderPath,
       [](const std::string& output) {
         encoderVersion = output;
         if (ProcessForm) ProcessForm->LblLame->setText(VersionLabelText());

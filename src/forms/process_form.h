@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <string>
 
 #include "core/encoder_output.h"
 #include "engine/back_thread.h"
@@ -10,10 +11,11 @@
 #include "toolkit/form.h"
 
 // The progress dialog of one encoder job: the two paths, the encoder's percentage, Cancel and
-// Minimize. Cancel, Esc and the close box end it with mrCancel; the encoder's end with mrOk.
+// Minimize. Cancel, Esc and the close box end it with mrCancel; the encoder's end with mrOk. The
+// encoder's version, read from the encoder at encoderPath, is shown once known.
 class TProcessForm : public TModalForm, public EncoderListener {
  public:
-  explicit TProcessForm(QWidget* owner);
+  TProcessForm(QWidget* owner, std::string encoderPath);
 
   void DoCreate() override { FormCreate(this); }
 
@@ -48,6 +50,7 @@ class TProcessForm : public TModalForm, public EncoderListener {
   void EncoderEnded() override { EncodeDone(); }
   void ShowEncoderVersion();
 
+  const std::string FEncoderPath;
   bool FWarning = false;
 };
 

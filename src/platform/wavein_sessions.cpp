@@ -156,8 +156,3 @@ MMRESULT WaveInSessions::GetLoss(HWAVEIN handle, CaptureLoss* loss) {
   *loss = session->queue->Loss();
   return MMSYSERR_NOERROR;
 }
-
-void WaveInSessions::ForEachStream(const std::function<void(CaptureStream&)>& visit) {
-  std::lock_guard lock(mutex_);
-  for (auto& [handle, session] : sessions_) visit(*session.stream);
-}

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,8 +44,6 @@ class WaveInSessions : public WaveInDriver {
   // mono or stereo) delivering into queue.
   virtual MMRESULT OpenStream(UINT device, const WAVEFORMATEX& format, CaptureQueue& queue,
                               std::unique_ptr<CaptureStream>& stream) = 0;
-  // Visits the stream of every open handle, in the order they were opened.
-  void ForEachStream(const std::function<void(CaptureStream&)>& visit);
 
  private:
   struct Session {

@@ -4,6 +4,7 @@
 
 #include "sound/alsa_mci.h"
 #include "sound/desktop_inputs.h"
+#include "sound/sndfile_wave_check.h"
 #include "sound/sound_mixer.h"
 #include "sound/sound_wavein.h"
 
@@ -25,7 +26,9 @@ void InstallSoundCard() {
   static SoundWaveIn waveIn(devices, &inputs.Server());
   static SoundMixer mixer(devices, &inputs.Server());
   static AlsaMci mci;
+  static SndfileWaveCheck waveFileCheck;
   InstallWaveInDriver(&waveIn);
   InstallMciDriver(&mci);
   InstallMixerDriver(&mixer);
+  InstallWaveFileCheckDriver(&waveFileCheck);
 }

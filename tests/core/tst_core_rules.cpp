@@ -90,14 +90,6 @@ class CoreRules : public QObject {
     QCOMPARE(QString::fromStdString(FormatByteRate(channels, bits, rate)), text);
   }
 
-  // Another language's marks, German here: a decimal comma in the rate, points between the
-  // groups of the size.
-  void otherMarks() {
-    const NumberMarks german{",", "."};
-    QCOMPARE(FormatByteRate(2, 16, 44100, german), std::string("10,094 MB/min"));
-    QCOMPARE(FormatKBytes(1234567000u, german), std::string("1.234.567 KBytes  "));
-  }
-
   void formatLabels() {
     QCOMPARE(ChannelsText(1), std::string("Mono"));
     QCOMPARE(ChannelsText(2), std::string("Stereo"));

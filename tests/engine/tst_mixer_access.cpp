@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "engine/mixer_access.h"
+#include "support/mixer_device_names.h"
 #include "virtual_card/virtual_sound_card.h"
 
 using Call = VirtualMixer::Call;

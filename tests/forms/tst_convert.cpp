@@ -9,6 +9,7 @@
 #include "forms/form_main.h"
 #include "forms/process_form.h"
 #include "forms/track_list_row.h"
+#include "sound/sndfile_wave_check.h"
 #include "virtual_card/virtual_sound_card.h"
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
@@ -56,6 +57,7 @@ class Convert : public QObject {
   QString dialogFolder_;  // a name typed into a file dialog cannot hold double quotes
   std::unique_ptr<VirtualSoundCard> card_;
   std::unique_ptr<TFormMain> form_;
+  SndfileWaveCheck waveFileCheck_;  // the product's, which Wav to Mp3 asks first
 
   QString Path(const QString& name) const { return folder_ + name; }
 
@@ -66,6 +68,7 @@ class Convert : public QObject {
 
  private slots:
   void initTestCase() {
+    InstallWaveFileCheckDriver(&waveFileCheck_);
     folder_ = temporary_.path() + "/Rec \"take\" Größe/";
     dialogFolder_ = temporary_.path() + "/Rec Größe/";
     QVERIFY(QDir().mkpath(folder_));

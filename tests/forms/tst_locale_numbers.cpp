@@ -1,6 +1,6 @@
-// The byte rate in Settings and the size of a running take, written as their user reads numbers:
-// one meaning for a comma and a point in both, in the desktop's language; English where none is
-// set.
+// The byte rate in Settings and the size of a running take are written with the English marks
+// of the program's fixed texts ("44.100 kHz"), a decimal point and commas between the thousands,
+// whatever language the desktop is set to: one meaning for a point in every window.
 #include <QtTest>
 
 #include "forms/form_setting.h"
@@ -18,7 +18,8 @@ class LocaleNumbers : public QObject {
     QTest::newRow("no language set") << QLocale::c() << "10.094 MB/min" << "1,232 KBytes  ";
     QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "10.094 MB/min"
                              << "1,232 KBytes  ";
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "10,094 MB/min" << "1.232 KBytes  ";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "10.094 MB/min" << "1,232 KBytes  ";
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << "10.094 MB/min" << "1,232 KBytes  ";
   }
   void rateAndSize() {
     QFETCH(QLocale, locale);

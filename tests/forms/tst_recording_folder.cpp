@@ -105,6 +105,8 @@ class RecordingFolder : public QObject {
     UserFolders folders;
     const QByteArray program = QFile::encodeName(folders.Make("parent", true)) + "/caf\xe9";
     QVERIFY(mkdir(program.constData(), 0755) == 0);
+    // Removed here: the scratch folder's own removal goes by names as text, and passes this one over.
+    const auto removeProgram = qScopeGuard([&] { rmdir(program.constData()); });
     const UserIds ids = OrdinaryUserIds();
     QVERIFY(chown(program.constData(), ids.uid, ids.gid) == 0);
     std::string folder;

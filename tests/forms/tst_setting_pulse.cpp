@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "engine/mixer_access.h"
 #include "sound/sound_card.h"
+#include "support/mixer_device_names.h"
 #include "support/modal_driver.h"
 #include "support/pactl.h"
 #include "support/settings_forms.h"

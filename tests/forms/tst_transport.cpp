@@ -18,6 +18,7 @@
 #include "forms/form_main.h"
 #include "forms/track_list_row.h"
 #include "sound/alsa_mci.h"
+#include "sound/sndfile_wave_check.h"
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
 #include "support/ordinary_user.h"
@@ -343,23 +344,42 @@ class Transport : public QObject {
     QCOMPARE(r.Row(1)[2], QString("Untitled2.wav"));
   }
 
-  // The folder of a take removed while it runs: Stop says the recording is gone instead of
-  // listing a row that points nowhere.
-  void takeWhoseFolderVanished() {
+  void takeThatVanished_data() {
+    QTest::addColumn<QString>("gone");  // "folder" or "file"
+    QTest::addColumn<bool>("renamed");  // else removed
+    QTest::addColumn<QString>("why");
+    const QString folder = "its folder was removed or renamed while it was being recorded.";
+    const QString file = "the file was removed or renamed while it was being recorded.";
+    QTest::newRow("its folder removed") << "folder" << false << folder;
+    QTest::newRow("its folder renamed") << "folder" << true << folder;
+    QTest::newRow("the file removed, its folder there") << "file" << false << file;
+    QTest::newRow("the file renamed, its folder there") << "file" << true << file;
+  }
+  // The file of a take, or its folder, removed or renamed while it runs: Stop says which went,
+  // instead of listing a row that points nowhere.
+  void takeThatVanished() {
+    QFETCH(QString, gone);
+    QFETCH(bool, renamed);
+    QFETCH(QString, why);
     Recorder r;
     QDir folder(QString::fromStdString(r.form->DefaultDir()));
     QVERIFY(folder.mkdir("takes"));
     r.form->SetDefaultDir(r.form->DefaultDir() + "takes/");
     r.form->TbnRecord->click();
     r.Advance(500);
-    QVERIFY(QDir(QString::fromStdString(r.form->DefaultDir())).removeRecursively());
+    const QString path = QString::fromStdString(gone == "folder" ? r.form->DefaultDir() : r.Path("Untitled0.wav"));
+    if (renamed)
+      QVERIFY(QFile::rename(path, folder.filePath("elsewhere")));
+    else if (gone == "folder")
+      QVERIFY(QDir(path).removeRecursively());
+    else
+      QVERIFY(QFile::remove(path));
     r.Advance(500);
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text,
-             QString::fromStdString("The recording " + r.Path("Untitled0.wav") +
-                                    " is gone: its folder was removed or renamed while it was being recorded."));
+             "The recording " + QString::fromStdString(r.Path("Untitled0.wav")) + " is gone: " + why);
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
     QCOMPARE(r.form->TrackNo(), 1);
@@ -944,6 +964,9 @@ class Transport : public QObject {
       chosen = r.Path("hard.wav");
       std::filesystem::create_hard_link(live, chosen);
     }
+    SndfileWaveCheck waveFileCheck;  // the product's: other.wav is a real PCM WAV file
+    InstallWaveFileCheckDriver(&waveFileCheck);
+    const auto uninstall = qScopeGuard([] { InstallWaveFileCheckDriver(nullptr); });
     if (waveToMp3) {
       r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(r.Path("other.wav"))));
       r.driver.OnNextDialog(ModalDriver::ChooseFile(QString::fromStdString(chosen)));

@@ -10,6 +10,7 @@
 #include "engine/mixer_access.h"
 #include "sound/alsa_devices.h"
 #include "sound/sound_mixer.h"
+#include "support/mixer_device_names.h"
 
 namespace {
 const QString kSource = "@DEFAULT_SOURCE@";  // what ALSA's default device records

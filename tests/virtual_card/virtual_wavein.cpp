@@ -6,8 +6,19 @@
 
 class VirtualWaveIn::Stream final : public CaptureStream {
  public:
-  Stream(const WAVEFORMATEX& format, CaptureQueue& queue, SampleGenerator samples)
-      : format_(format), queue_(queue), samples_(std::move(samples)), gap_(format.nSamplesPerSec, format.nBlockAlign) {}
+  Stream(std::shared_ptr<Streams> streams, const WAVEFORMATEX& format, CaptureQueue& queue, SampleGenerator samples)
+      : streams_(std::move(streams)),
+        format_(format),
+        queue_(queue),
+        samples_(std::move(samples)),
+        gap_(format.nSamplesPerSec, format.nBlockAlign) {
+    std::lock_guard lock(streams_->mutex);
+    streams_->open.push_back(this);
+  }
+  ~Stream() override {
+    std::lock_guard lock(streams_->mutex);
+    std::erase(streams_->open, this);
+  }
 
   MMRESULT Start() override {
     if (unplugged_) return MMSYSERR_NODRIVER;
@@ -43,6 +54,7 @@ class VirtualWaveIn::Stream final : public CaptureStream {
   }
 
  private:
+  const std::shared_ptr<Streams> streams_;
   const WAVEFORMATEX format_;
   CaptureQueue& queue_;
   const SampleGenerator samples_;
@@ -100,22 +112,27 @@ MMRESULT VirtualWaveIn::RefuseOr(Call call, const std::function<MMRESULT()>& car
   return refused ? refused : carryOut();
 }
 
+void VirtualWaveIn::ForEachStream(const std::function<void(Stream&)>& visit) {
+  std::lock_guard lock(streams_->mutex);
+  for (Stream* stream : streams_->open) visit(*stream);
+}
+
 void VirtualWaveIn::Advance(int ms) {
-  ForEachStream([ms](CaptureStream& stream) { static_cast<Stream&>(stream).Advance(ms, ms); });
+  ForEachStream([ms](Stream& stream) { stream.Advance(ms, ms); });
 }
 
 void VirtualWaveIn::Stall(int ms, int keptMs) {
-  ForEachStream([=](CaptureStream& stream) { static_cast<Stream&>(stream).Advance(ms, keptMs); });
+  ForEachStream([=](Stream& stream) { stream.Advance(ms, keptMs); });
 }
 
 void VirtualWaveIn::Unplug() {
-  ForEachStream([](CaptureStream& stream) { static_cast<Stream&>(stream).Unplug(); });
+  ForEachStream([](Stream& stream) { stream.Unplug(); });
 }
 
 MMRESULT VirtualWaveIn::OpenStream(UINT device, const WAVEFORMATEX& format, CaptureQueue& queue,
                                    std::unique_ptr<CaptureStream>& stream) {
   if (devices[device].gone) return MMSYSERR_NODRIVER;
-  stream = std::make_unique<Stream>(format, queue, devices[device].samples);
+  stream = std::make_unique<Stream>(streams_, format, queue, devices[device].samples);
   return MMSYSERR_NOERROR;
 }
 

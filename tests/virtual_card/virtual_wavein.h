@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,16 @@ class VirtualWaveIn final : public WaveInSessions {
   // The code this call fails with now (counting down the successes before a failure), or NOERROR.
   MMRESULT Refuse(Call call);
   MMRESULT RefuseOr(Call call, const std::function<MMRESULT()>& carryOut);
+  // Visits the stream of every open handle, in the order they were opened.
+  void ForEachStream(const std::function<void(Stream&)>& visit);
+
+  // Each stream is in it from its making to its handle's close; shared, since the handles still
+  // open close after the card's own members are gone.
+  struct Streams {
+    std::mutex mutex;
+    std::vector<Stream*> open;
+  };
 
   std::map<Call, Failure> failures_;
+  const std::shared_ptr<Streams> streams_ = std::make_shared<Streams>();
 };

@@ -1,4 +1,4 @@
-#include "forms/same_file.h"
+#include "platform/same_file.h"
 
 #include <filesystem>
 
