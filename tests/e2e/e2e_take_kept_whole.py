@@ -14,7 +14,9 @@ import tempfile
 import time
 import wave
 
-from accessible_program import Program, choose_in_settings, labels, press, table_rows, wait_for
+import pyatspi
+
+from accessible_program import Program, choose_in_settings, find, labels, press, table_rows, wait_for
 
 DEVICE_GONE = "The sound input device is not there: it was unplugged, or no driver is installed for it."
 
@@ -120,7 +122,9 @@ def server_dies(then):
         else:
             message = wait_for("the message", lambda: DEVICE_GONE in labels(app), timeout=10)
             assert message
-            assert "Recording" in labels(app)  # the take ends after the message is read
+            # The take ends after the message is read (the status line may tell of a late start
+            # meanwhile: a new server's output renders ahead).
+            assert find(app, "push button", "Stop").getState().contains(pyatspi.STATE_ENABLED), labels(app)
             press(app, "OK")
             wait_for("Ready after the message", lambda: "Ready" in labels(app))
             assert len([name for name in labels(app) if name == DEVICE_GONE]) == 0
