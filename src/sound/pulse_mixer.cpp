@@ -83,6 +83,9 @@ MMRESULT PulseMixer::Apply(const CaptureDevice& device, DWORD controlId, const s
   Written& written = written_[source.name];
   if (!Unseen(written)) written = {};
   if (place.source >= 0) {
+    // The dialog writes back what it has just read; with the server's news of another program's
+    // change still on its way, that would undo the change.
+    if (std::equal(values.begin(), values.end(), source.volume.begin(), source.volume.end())) return MMSYSERR_NOERROR;
     written.volume.assign(values.begin(), values.end());
     SendVolume(source.name, written);
     return MMSYSERR_NOERROR;

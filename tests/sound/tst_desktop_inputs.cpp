@@ -209,6 +209,12 @@ class InputsOnServer : public QObject {
     QTRY_VERIFY(watcher.changes > 0);
     const int index = DeviceNamed("Plugged Microphone");
     QCOMPARE(ListedNames().mid(0, before.size()), before);
+    // Listed with the microphones, before the outputs' sounds, whatever its index.
+    WAVEINDEVINFO pluggedInfo, whatPlays;
+    QCOMPARE(waveInGetDevInfo(static_cast<UINT>(index), &pluggedInfo), MMSYSERR_NOERROR);
+    QCOMPARE(waveInGetDevInfo(static_cast<UINT>(DeviceNamed("What the computer plays")), &whatPlays), MMSYSERR_NOERROR);
+    QVERIFY2(pluggedInfo.place < whatPlays.place && index > DeviceNamed("What the computer plays"),
+             qPrintable(QString("place %1 of index %2").arg(pluggedInfo.place).arg(index)));
 
     plugged->Unload();
     QTRY_COMPARE(ListedNames().value(index), QString());
@@ -333,6 +339,42 @@ class InputsOnServer : public QObject {
     const std::vector<double> stayed = onNamed.Samples();
     QVERIFY(std::abs(DominantFrequency(stayed, 44100) - kToneA) < kToneA * 0.02);
     QVERIFY(WindowedPowerAt(stayed, 44100, kToneB) < WindowedPowerAt(stayed, 44100, kToneA) * 1e-4);
+  }
+
+  // A source suspended in the middle of a take, for two seconds: the loss is there to be told
+  // while the take goes on. PipeWire keeps a node that is being recorded running, and then nothing
+  // is lost: the file is as long as the take and nothing is told.
+  void suspendedSourceIsToldMidTake() {
+    const QString source = "orvellis_suspended";
+    ServerModule microphone(NullSourceArguments(source, "Suspended Microphone"));
+    QVERIFY(microphone.Loaded());
+    QTRY_VERIFY(DeviceNamed("Suspended Microphone") >= 0);
+    Take take(DeviceNamed("Suspended Microphone"));
+    QVERIFY(take.started);
+    QElapsedTimer taken;
+    taken.start();
+    QTest::qWait(1000);
+    QVERIFY(Pactl({"suspend-source", source, "1"}));
+    QTest::qWait(2000);
+    QVERIFY(Pactl({"suspend-source", source, "0"}));
+    QString told;
+    QDeadlineTimer patience(3000);
+    while (told.isEmpty() && !patience.hasExpired()) {
+      QTest::qWait(100);
+      told = QString::fromStdString(take.player.NewLoss());
+    }
+    const double seconds = taken.elapsed() / 1000.0;
+    take.Stop();
+    const double recorded = static_cast<double>(take.Samples().size()) / 44100;
+    if (told.isEmpty() && OnPipeWire()) {
+      QVERIFY2(recorded > seconds - 0.5, qPrintable(QString("%1 s of %2 s").arg(recorded).arg(seconds)));
+      return;
+    }
+    QVERIFY2(QRegularExpression(R"(^About (1\d|2[0-4])\d\d ms of sound could not be recorded, 00:00:0[12] into)")
+                 .match(told)
+                 .hasMatch(),
+             qPrintable(told));
+    QVERIFY2(recorded < seconds - 1.0, qPrintable(QString("%1 s of %2 s").arg(recorded).arg(seconds)));
   }
 
   // The whole program stands still in the middle of a take on a named source, longer than the
