@@ -1,8 +1,9 @@
 #pragma once
 // Watches the X display from the outside, as a user's eye would: when the next program's main
 // window is shown (mapped) and when it is first drawn into (the X server's Damage extension tells
-// of the first pixels the program puts there). Nothing inside the program is asked, so the same
-// watch times any program, ours and a peer alike. One program at a time.
+// of the first pixels the program puts there), and what a part of it shows. Nothing inside the
+// program is asked, so the same watch times any program, ours and a peer alike. One program at a
+// time.
 #include <poll.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 class WindowWatch {
  public:
@@ -90,6 +92,34 @@ class WindowWatch {
     }
     xcb_flush(c);
     return seen;
+  }
+
+  // What the screen shows in a part of the window (x, y relative to it), as the X server holds it.
+  std::vector<uint8_t> Pixels(xcb_window_t window, int x, int y, int width, int height) {
+    xcb_connection_t* c = connection_.get();
+    std::vector<uint8_t> pixels;
+    const auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
+                                      static_cast<int16_t>(y), static_cast<uint16_t>(width),
+                                      static_cast<uint16_t>(height), ~0u);
+    if (xcb_get_image_reply_t* image = xcb_get_image_reply(c, cookie, nullptr)) {
+      const uint8_t* data = xcb_get_image_data(image);
+      pixels.assign(data, data + xcb_get_image_data_length(image));
+      free(image);
+    }
+    return pixels;
+  }
+
+  // Seconds until the part of the window shows something other than before, or -1 when it does
+  // not within patience.
+  double SecondsUntilChanged(xcb_window_t window, int x, int y, int width, int height,
+                             const std::vector<uint8_t>& before, std::chrono::seconds patience) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < patience) {
+      if (Pixels(window, x, y, width, height) != before)
+        return std::chrono::duration<double>(Clock::now() - start).count();
+      poll(nullptr, 0, 2);
+    }
+    return -1;
   }
 
  private:
