@@ -1,18 +1,22 @@
 #pragma once
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/wav_header.h"
 #include "engine/engine_report.h"
+#include "engine/take_writer.h"
 #include "engine/wave_file.h"  // CreateWaveFile, which makes the file every recording starts from
 #include "platform/mci.h"
 #include "platform/wavein.h"
 
 // The recorder's one audio object: captures from a wave-in device into a WAV file and plays a
 // file through the media control service. Owned by the main window, whose handle it gives the
-// devices to notify and which shows what the engine reports; all calls on the GUI thread.
+// devices and the take's writer to notify and which shows what the engine reports; all calls on
+// the GUI thread, which never waits for the disk while a take runs: the take's writer thread
+// writes and syncs it, and only Stop (and Shutdown) wait for it, until the file is whole.
 class TMyMediaPlayer {
  public:
   // A file of a take holds at most largestDataSize bytes of sound before the take goes on in the
@@ -31,13 +35,17 @@ class TMyMediaPlayer {
   bool ResumeRecord();
   bool StopRecord();
   void OnBufferDone(HWAVEIN handle, WAVEHDR* buffer);
+  // The take's writer posted WM_TAKE_WRITER: what it tells (a failed write or sync, a full file)
+  // is taken in, as the engine's own failures are.
+  void OnWriterNews();
   int GetRecordPosition();
   int GetRecordedDuration();
   int GetPeak() const;
   int GetPlayPeak();
   // True once the running capture can store no more sound: the file cannot be written, or is full
   // and no next file could be made, or the device is gone. Set after the report that says why has
-  // returned, so the owner ends the take after the message, as Stop does.
+  // returned, so the owner ends the take after the message, as Stop does (checking after
+  // OnBufferDone and OnWriterNews).
   bool RecordingHalted() const { return FRecordingHalted; }
   // A take goes on past the largest file a WAV header can describe: once the file is full (its
   // last frame written, its final header too, the file closed; FileName and BytesRecorded
@@ -63,7 +71,8 @@ class TMyMediaPlayer {
 
   // The file of the running take or playback, or of the last one.
   const std::string& FileName() const { return FFileName; }
-  // The sound bytes of the take's current file.
+  // The sound bytes of the take's current file: while the take runs, those handed to its writer
+  // that no failure has taken back; once it has ended, those the file holds.
   DWORD BytesRecorded() const { return FBytesRecorded; }
   // The devices of the running or last take and playback.
   HWAVEIN WaveIn() const { return FWaveIn; }
@@ -74,18 +83,21 @@ class TMyMediaPlayer {
   void EndCapture(bool report);
   void ReportLoss(const CaptureLoss& loss);
   void SaveCapturedBuffers();
-  bool OpenTakeFile(const std::string& path);
+  static std::FILE* OpenTakeFile(const std::string& path);
   void AppendToFile(const char* data, DWORD bytes);
-  void WriteUnwritten();
-  // The file is full: its final header, and the next file for the rest.
-  void GoOnInNextFile();
-  void StopAppending(const std::string& why);
-  int WriteHeader();
-  int SyncHeaderAndSound();
-  void PutOnDisk();
-  int CloseTakeFile();
+  // The block gathered so far goes to the writer; putOnDisk: with everything before it, on the disk.
+  void HandOverBlock(bool putOnDisk);
+  void TakeWriterNews(bool report);
+  // The writer has finished the full file: the next for the rest of the take.
+  void GoOnInNextFile(bool report);
+  void StopAppending(const std::string& why, bool report = true);
+  // The most sound one file of the take holds, in whole frames.
+  DWORD FileLimit() const;
+  void CountBytesRecorded();
   static std::string WriteFailure(int error);
-  MMRESULT QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
+  // Hands buffer (a new one, or one the device has handed back) to the device: the result of the
+  // call that failed, or of the add. A buffer the device did not take is freed.
+  MMRESULT QueueBuffer(WAVEHDR* buffer, bool stopAtPrepareFailure, bool reportFailures);
   void ReportWaveInError(MMRESULT error);
   void ReportMciError(MCIERROR error);
   MCIERROR SendToDevice(UINT command, DWORD flags, void* params);
@@ -97,7 +109,7 @@ class TMyMediaPlayer {
   int FSampleRate = 0;
   int FBitsPerSample = 0;
   std::string FFileName;
-  std::FILE* FFile = nullptr;
+  std::unique_ptr<TakeWriter> FWriter;  // the running take's, which holds its file
   HWAVEIN FWaveIn = nullptr;
   DWORD FBytesRecorded = 0;
   bool FStopping = false;
@@ -107,8 +119,10 @@ class TMyMediaPlayer {
   bool FAppendStopped = false;    // a write failed, or a full file had no next
   bool FRecordingHalted = false;
   bool FPaused = false;
-  DWORD FBytesInHeader = 0;       // the data size the header on disk gives
-  std::vector<char> FUnwritten;   // the end of FBytesRecorded, gathered for the next write
+  uint64_t FBytesHanded = 0;      // of the take, to the writer
+  uint64_t FBytesBeforeFile = 0;  // of the take, in the files before the current one
+  uint64_t FBytesWhenPut = 0;     // FBytesHanded when the writer was last asked to put the take on the disk
+  TakeWriter::Block FBlock;       // the sound gathered for the writer's next block
   const DWORD FLargestDataSize;
   std::vector<WAVEHDR*> FBuffers;  // handed to the device and not yet back, in the order queued
 };

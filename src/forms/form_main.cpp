@@ -266,6 +266,7 @@ void TFormMain::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case MM_MCINOTIFY: OnMciNotify(message); break;
     case MM_WIM_DATA: OnWimData(message); break;
+    case WM_TAKE_WRITER: OnTakeWriter(message); break;
     case WM_DEVICECHANGE: OnDeviceChange(message); break;
     default: TForm::Dispatch(message); break;
   }

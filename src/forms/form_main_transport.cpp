@@ -1,4 +1,4 @@
-// Record, pause/resume, stop and play, the two device messages, and the display timers.
+// Record, pause/resume, stop and play, the device and take writer messages, and the display timers.
 #include <QCloseEvent>
 #include <QFile>
 #include <filesystem>
@@ -253,7 +253,15 @@ void TFormMain::EndPlayback() {
 
 void TFormMain::OnWimData(TMessage& message) {
   FPlayer->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), reinterpret_cast<WAVEHDR*>(message.LParam));
-  // A take that can store no more sound ends as Stop ends it, once the engine's message is read.
+  EndHaltedTake();
+}
+
+void TFormMain::OnTakeWriter(TMessage&) {
+  FPlayer->OnWriterNews();
+  EndHaltedTake();
+}
+
+void TFormMain::EndHaltedTake() {
   if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted())
     AfterReports([this] {
       if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);

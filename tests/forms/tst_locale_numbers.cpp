@@ -1,3 +1,4 @@
+// ctest-labels: threads
 // The byte rate in Settings and the size of a running take, written as their user reads numbers:
 // one meaning for a comma and a point in both, in the desktop's language; English where none is
 // set.

@@ -1,6 +1,6 @@
 // ctest-labels: threads
 // Record, pause, resume, stop and play from the main window on the virtual sound card, the
-// display timers, and the Save and Remove commands.
+// display timers, a take on a slow disk, and the Save and Remove commands.
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
 #include "support/ordinary_user.h"
+#include "support/watched_disk.h"
 #include "virtual_card/virtual_sound_card.h"
 
 Q_DECLARE_METATYPE(TransportState)
@@ -456,11 +457,11 @@ class Transport : public QObject {
     r.Advance(200);
     if (paused) r.form->TbnPause->click();
     if (unplugged) r.card.waveIn.Unplug();
-    r.Advance(500);  // 64 KiB is 370 ms of it
+    r.Advance(1000);  // the writer takes the sound a second at a time; 64 KiB is 370 ms of it
+    QTRY_COMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text, message);
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
-    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
     QCOMPARE(r.Buttons(), QString("1100"));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
@@ -490,8 +491,8 @@ class Transport : public QObject {
     r.Advance(500);
     QCOMPARE(r.form->LblStatus->text(), QString("Recording"));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
-    r.Advance(500);
-    QCOMPARE(r.form->LblStatus->text(), QString("Next: Untitled2.wav"));
+    r.Advance(600);  // the writer takes the sound a second at a time
+    QTRY_COMPARE(r.form->LblStatus->text(), QString("Next: Untitled2.wav"));
     QCOMPARE(r.form->LblStatus->toolTip(),
              QString("Untitled0.wav holds as much as a WAV file can: the recording goes on in Untitled2.wav."));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
@@ -513,7 +514,7 @@ class Transport : public QObject {
       QCOMPARE(qint64(qFromLittleEndian<quint32>(file.constData() + 40)) + 44, qint64(file.size()));
       joined += file.mid(44);
     }
-    QCOMPARE(joined.size(), 176400);
+    QCOMPARE(joined.size(), 194040);
     for (qsizetype i = 0; i < joined.size(); ++i)
       if (static_cast<uint8_t>(joined[i]) != pattern(static_cast<uint64_t>(i))) QFAIL(qPrintable(QString("byte %1").arg(i)));
   }
@@ -745,6 +746,67 @@ class Transport : public QObject {
     QCOMPARE(r.form->ProgressBarVol->value(), r.form->Player()->GetPeak());
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
+  }
+
+  // On a disk whose every sync takes 2 s (a USB stick, a network share) the window never waits for
+  // one while the take runs: each step of the take and each click on Pause is handled well within
+  // a sync, Stop waits for no more than the sync under way and its own. The file is whole, and
+  // synced at most once a second.
+  void slowDiskKeepsTheWindowAnswering() {
+    constexpr qint64 kSyncMs = 2000;
+    Recorder r;
+    const auto pattern = [](uint64_t offset) { return static_cast<uint8_t>(offset * 7 + offset / 251); };
+    r.card.waveIn.devices[0].samples = pattern;
+    const QString path = QString::fromStdString(r.Path("Untitled0.wav"));
+    WatchedDisk disk(path);
+    disk.DelaySyncs(std::chrono::milliseconds(kSyncMs));
+    QElapsedTimer take;
+    take.start();
+    r.form->TbnRecord->click();
+    qint64 longestStep = 0;
+    const auto play = [&](int ms) {  // the card's sound as it comes in real time
+      for (int done = 0; done < ms; done += 10) {
+        QElapsedTimer step;
+        step.start();
+        r.Advance(10);
+        longestStep = std::max(longestStep, step.elapsed());
+        QTest::qSleep(10);
+      }
+    };
+    const auto click = [&r](TToolButton* button) {
+      QElapsedTimer answer;
+      answer.start();
+      button->click();
+      return answer.elapsed();
+    };
+    play(2500);
+    QVERIFY(click(r.form->TbnPause) < kSyncMs / 2);
+    QCOMPARE(r.form->LblStatus->text(), QString("Record Paused"));
+    play(500);
+    // Paused, the take reaches the disk whole, as soon as the disk takes it.
+    const auto syncedWhole = [&] {
+      const DiskSyncs synced = disk.Syncs();
+      return synced.size == FileSize(r.Path("Untitled0.wav")) &&
+             synced.headerCount == r.form->Player()->BytesRecorded();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(syncedWhole(), 4 * kSyncMs);
+    QVERIFY(click(r.form->TbnPause) < kSyncMs / 2);
+    QCOMPARE(r.form->LblStatus->text(), QString("Recording"));
+    play(1500);
+    QVERIFY(longestStep < kSyncMs / 2);
+    QVERIFY(click(r.form->TbnStop) < 2 * kSyncMs + kSyncMs / 2);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QVERIFY(syncedWhole());
+    QVERIFY(disk.Syncs().count <= take.elapsed() / 1000);
+    const QByteArray file = FileContents(r.Path("Untitled0.wav"));
+    const uint32_t counted = qFromLittleEndian<quint32>(file.constData() + 40);
+    QCOMPARE(qint64(counted) + 44, qint64(file.size()));
+    QCOMPARE(counted, r.form->Player()->BytesRecorded());
+    QCOMPARE(counted, uint32_t(176400 * 4));
+    for (qsizetype i = 44; i < file.size(); ++i)
+      if (static_cast<uint8_t>(file[i]) != pattern(static_cast<uint64_t>(i - 44))) QFAIL(qPrintable(QString("byte %1").arg(i)));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
+    QVERIFY(r.driver.messages.empty());
   }
 
   void closingWhileRecordingKeepsTheRecording() {
