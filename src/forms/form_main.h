@@ -135,6 +135,7 @@ class TFormMain : public TForm, private EngineReport {
 
  protected:
   void Dispatch(TMessage& message) override;
+  void ExposedChanged() override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -203,7 +204,11 @@ class TFormMain : public TForm, private EngineReport {
   void ShowStateStatus();
   // Without a sound card nothing can be recorded or played, in any state.
   bool HasSoundDevice() const { return FDeviceId >= 0; }
+  // The display timers run as the state's row says, and only while somebody can see the window.
+  void RunDisplayTimers();
   void StopDisplayTimers();
+  // Time, size and level as they are now, as the media timer shows them.
+  void ShowMediaValues();
   // The files of the running or last take, as they are listed.
   struct TakeFile {
     std::string path, caption, duration;

@@ -69,12 +69,7 @@ void TFormMain::SetState(TransportState state) {
   QWidget* const focused = focusWidget();
   FState = state;
   const StateDisplay& display = kDisplays[state];
-  if (display.timersRunning) {
-    TimerMedia->start();
-    TimerProgressBar->start();
-  } else {
-    StopDisplayTimers();
-  }
+  RunDisplayTimers();
   ShowStateStatus();
   TbnPause->SetHint(display.pauseHint);
   TbnRecord->setEnabled(!display.busy && HasSoundDevice());
@@ -112,6 +107,22 @@ void TFormMain::ShowNotice(const std::string& text, const std::string& detail) {
   LblStatus->setToolTip(QFile::decodeName(detail.c_str()));
   LblStatus->setAccessibleDescription(LblStatus->toolTip());
   TimerNotice->start();
+}
+
+void TFormMain::RunDisplayTimers() {
+  if (kDisplays[FState].timersRunning && Exposed()) {
+    TimerMedia->start();
+    TimerProgressBar->start();
+  } else {
+    StopDisplayTimers();
+  }
+}
+
+// Nothing is painted that nobody sees: a window minimized, unmapped or on another workspace wakes
+// for the capture alone, and once it is seen again it shows what is current at once.
+void TFormMain::ExposedChanged() {
+  if (Exposed() && kDisplays[FState].timersRunning) ShowMediaValues();
+  RunDisplayTimers();
 }
 
 void TFormMain::StopDisplayTimers() {
@@ -269,6 +280,11 @@ void TFormMain::EndHaltedTake() {
 }
 
 void TFormMain::TimerMediaTimer(QObject*) {
+  ShowMediaValues();
+  LblRun->setVisible(LblRun->isHidden());  // blinks: the visible property, not on-screen state
+}
+
+void TFormMain::ShowMediaValues() {
   if (FState == tsPlaying) {
     const int length = FPlayer->GetPlayLength();
     const int position = FPlayer->GetPlayPosition();
@@ -278,7 +294,6 @@ void TFormMain::TimerMediaTimer(QObject*) {
     ProgressBarVol->setValue(FPlayer->GetPeak());
     LblSize->setText(QString::fromStdString(FormatKBytes(FPlayer->BytesRecorded(), UserNumberMarks())));
   }
-  LblRun->setVisible(LblRun->isHidden());  // blinks: the visible property, not on-screen state
 }
 
 void TFormMain::TimerProgressBarTimer(QObject*) {

@@ -35,6 +35,10 @@ struct Recorder {
     FormMain = form.get();
     form->DoCreate();
     form->SetDefaultDir(folder.path().toStdString() + "/");
+    // Shown, as the program shows it: a window nobody sees runs no display timers (which the
+    // tests of the timers see).
+    form->show();
+    static_cast<void>(QTest::qWaitForWindowExposed(form.get()));
   }
   ~Recorder() {
     form.reset();
@@ -125,6 +129,27 @@ class SmallDisk {
 };
 
 qint64 FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
+
+// Counts the paints of a window and everything in it, and keeps what LblTime showed at its first.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(TFormMain& form) : form_(form) {
+    form.installEventFilter(this);
+    for (QWidget* widget : form.findChildren<QWidget*>()) widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++count;
+      if (watched == form_.LblTime && firstTime.isEmpty()) firstTime = form_.LblTime->text();
+    }
+    return false;
+  }
+  int count = 0;
+  QString firstTime;
+
+ private:
+  TFormMain& form_;
+};
 }  // namespace
 
 class Transport : public QObject {
@@ -744,6 +769,48 @@ class Transport : public QObject {
     r.form->ProgressBarVol->setValue(0);
     r.form->TimerProgressBarTimer(nullptr);
     QCOMPARE(r.form->ProgressBarVol->value(), r.form->Player()->GetPeak());
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  void unseenWindowPaintsNothing_data() {
+    QTest::addColumn<bool>("minimized");  // else unmapped
+    QTest::newRow("minimized") << true;
+    QTest::newRow("unmapped") << false;
+  }
+  // While nobody can see the window mid-take, nothing of it is painted and its display timers do
+  // not tick; the first paint once it is seen again shows the current time, size and level.
+  void unseenWindowPaintsNothing() {
+    QFETCH(bool, minimized);
+    Recorder r;
+    r.card.waveIn.devices[0].samples = [](uint64_t offset) -> uint8_t { return offset % 2 ? 0x40 : 0x00; };
+    r.form->TbnRecord->click();
+    r.Advance(1000);
+    r.form->TimerMediaTimer(nullptr);
+    const QString timeBefore = r.form->LblTime->text();
+    QTest::qWait(50);  // painted as it is now
+    PaintWatch painted(*r.form);
+    if (minimized)
+      r.form->showMinimized();
+    else
+      r.form->hide();
+    QVERIFY(!r.form->TimerMedia->isActive() && !r.form->TimerProgressBar->isActive());
+    r.Advance(3000);
+    QTest::qWait(1200);  // long enough for each timer to tick, if it ran
+    QCOMPARE(painted.count, 0);
+    QCOMPARE(r.form->LblTime->text(), timeBefore);
+    if (minimized)
+      r.form->showNormal();
+    else
+      r.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(r.form.get()));
+    // At once, not at the timer's next tick.
+    QCOMPARE(r.form->LblTime->text(), QString("00:00:04"));
+    QCOMPARE(r.form->LblSize->text(), QString::fromStdString(FormatKBytes(r.form->Player()->BytesRecorded())));
+    QCOMPARE(r.form->ProgressBarVol->value(), r.form->Player()->GetPeak());
+    QVERIFY(r.form->TimerMedia->isActive() && r.form->TimerProgressBar->isActive());
+    QTRY_VERIFY(!painted.firstTime.isEmpty());
+    QCOMPARE(painted.firstTime, QString("00:00:04"));
     r.form->TbnStop->click();
     QCoreApplication::sendPostedEvents();
   }
