@@ -15,11 +15,17 @@ constexpr int kQueuedBuffers = 3;
 // stereo), not buffer by buffer: one write instead of sixteen.
 constexpr size_t kWriteBlock = 65536;
 
-WAVEHDR* NewBuffer(TMyMediaPlayer* owner) {
-  auto* buffer = new WAVEHDR{};
-  buffer->lpData = new char[kBufferSize];
+// As the device is to find it: empty, for owner.
+void SetUpBuffer(WAVEHDR* buffer, char* data, TMyMediaPlayer* owner) {
+  *buffer = WAVEHDR{};
+  buffer->lpData = data;
   buffer->dwBufferLength = kBufferSize;
   buffer->dwUser = reinterpret_cast<DWORD_PTR>(owner);
+}
+
+WAVEHDR* NewBuffer(TMyMediaPlayer* owner) {
+  auto* buffer = new WAVEHDR;
+  SetUpBuffer(buffer, new char[kBufferSize], owner);
   return buffer;
 }
 
@@ -214,9 +220,14 @@ void TMyMediaPlayer::OnBufferDone(HWAVEIN, WAVEHDR* buffer) {
     // Once a stop has begun, what the buffer holds is already in the file (the stop saves it).
     if (FWriter && !FStopping) AppendToFile(buffer->lpData, bytes);
   }
-  // A device that is gone takes no more buffers: the take cannot go on.
-  if (!FStopping && QueueBuffer(NewBuffer(this), false, true) == MMSYSERR_NODRIVER) FRecordingHalted = true;
-  FreeBuffer(buffer);
+  if (FStopping) {
+    FreeBuffer(buffer);
+    return;
+  }
+  // The buffer goes back to the device as its own replacement. A device that is gone takes no
+  // more buffers: the take cannot go on.
+  SetUpBuffer(buffer, buffer->lpData, this);
+  if (QueueBuffer(buffer, false, true) == MMSYSERR_NODRIVER) FRecordingHalted = true;
 }
 
 // Sound is gathered into blocks for the writer, which splits it between the files of the take.
