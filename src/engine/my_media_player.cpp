@@ -70,7 +70,9 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format, const std::
     FReport.Report("Can't open the wave file!", "Error");
     return false;
   }
-  FWriter = std::make_unique<TakeWriter>(file, FChannels, FBitsPerSample, FSampleRate, FileLimit(), FWindow);
+  FWriter = std::make_unique<TakeWriter>(
+      file, FChannels, FBitsPerSample, FSampleRate, FileLimit(),
+      [this](int error, uint32_t fileBytes) { WriteFailed(error, fileBytes); }, [this] { return GoOnInNextFile(); });
   FBytesRecorded = 0;
   FBytesHanded = FBytesBeforeFile = FBytesWhenPut = 0;
   FBlock.clear();
@@ -163,7 +165,9 @@ void TMyMediaPlayer::EndCapture(bool report) {
   if (FWriter) {
     HandOverBlock(false);
     // The file has to be whole before the take is listed, so this waits for the disk.
-    const int error = FWriter->Finish([this, report] { TakeWriterNews(report); });
+    FQuiet = !report;
+    const int error = FWriter->Finish();
+    FQuiet = false;
     FWriter.reset();
     // After a failed write the take has said what it keeps.
     if (error && report && !FAppendStopped) FReport.Report(WriteFailure(error), "Error");
@@ -260,44 +264,35 @@ void TMyMediaPlayer::CountBytesRecorded() {
   FBytesRecorded = static_cast<DWORD>(std::min<uint64_t>(FBytesHanded - FBytesBeforeFile, FileLimit()));
 }
 
-void TMyMediaPlayer::OnWriterNews() { TakeWriterNews(true); }
-
-void TMyMediaPlayer::TakeWriterNews(bool report) {
-  if (!FWriter) return;  // posted by the writer of a take that has ended since
-  const TakeWriter::News news = FWriter->TakeNews();
-  if (news.failed) {
-    // Only sound that reached the file is counted, so the final header matches the file.
-    FBytesRecorded = news.fileBytes;
-    StopAppending(WriteFailure(news.error), report);
-  }
-  if (news.wantsNextFile) GoOnInNextFile(report);
+void TMyMediaPlayer::WriteFailed(int error, uint32_t fileBytes) {
+  // Only sound that reached the file is counted, so the final header matches the file.
+  FBytesRecorded = fileBytes;
+  StopAppending(WriteFailure(error));
 }
 
-void TMyMediaPlayer::GoOnInNextFile(bool report) {
+std::FILE* TMyMediaPlayer::GoOnInNextFile() {
   const std::string next = NextTakeFile ? NextTakeFile() : std::string();
-  std::FILE* file = nullptr;
   if (next.empty()) {
     StopAppending("The wave file has reached the largest size a WAV file can hold, and no next file could be made. "
-                  "The rest of this recording is not saved.",
-                  report);
-  } else {
-    // From here on the take is the new file's, whether or not it opens.
-    FFileName = next;
-    FBytesBeforeFile += FileLimit();
-    CountBytesRecorded();
-    file = OpenTakeFile(next);
-    if (!file) {
-      FBytesRecorded = 0;
-      StopAppending("Can't open the wave file " + next + ". The rest of this recording is not saved.", report);
-    }
+                  "The rest of this recording is not saved.");
+    return nullptr;
   }
-  FWriter->GoOnIn(file);
+  // From here on the take is the new file's, whether or not it opens.
+  FFileName = next;
+  FBytesBeforeFile += FileLimit();
+  CountBytesRecorded();
+  std::FILE* file = OpenTakeFile(next);
+  if (!file) {
+    FBytesRecorded = 0;
+    StopAppending("Can't open the wave file " + next + ". The rest of this recording is not saved.");
+  }
+  return file;
 }
 
-void TMyMediaPlayer::StopAppending(const std::string& why, bool report) {
+void TMyMediaPlayer::StopAppending(const std::string& why) {
   // Set before the report: buffers handled while it runs must neither append nor report again.
   FAppendStopped = true;
-  if (report) FReport.Report(why, "Error");
+  if (!FQuiet) FReport.Report(why, "Error");
   FRecordingHalted = true;
 }
 

@@ -14,9 +14,9 @@
 
 // The recorder's one audio object: captures from a wave-in device into a WAV file and plays a
 // file through the media control service. Owned by the main window, whose handle it gives the
-// devices and the take's writer to notify and which shows what the engine reports; all calls on
-// the GUI thread, which never waits for the disk while a take runs: the take's writer thread
-// writes and syncs it, and only Stop (and Shutdown) wait for it, until the file is whole.
+// devices to notify and which shows what the engine reports; all calls on the GUI thread, which
+// never waits for the disk while a take runs: the take's writer thread writes and syncs it, and
+// only Stop (and Shutdown) wait for it, until the file is whole.
 class TMyMediaPlayer {
  public:
   // A file of a take holds at most largestDataSize bytes of sound before the take goes on in the
@@ -35,17 +35,13 @@ class TMyMediaPlayer {
   bool ResumeRecord();
   bool StopRecord();
   void OnBufferDone(HWAVEIN handle, WAVEHDR* buffer);
-  // The take's writer posted WM_TAKE_WRITER: what it tells (a failed write or sync, a full file)
-  // is taken in, as the engine's own failures are.
-  void OnWriterNews();
   int GetRecordPosition();
   int GetRecordedDuration();
   int GetPeak() const;
   int GetPlayPeak();
   // True once the running capture can store no more sound: the file cannot be written, or is full
   // and no next file could be made, or the device is gone. Set after the report that says why has
-  // returned, so the owner ends the take after the message, as Stop does (checking after
-  // OnBufferDone and OnWriterNews).
+  // returned, so the owner ends the take after the message, as Stop does.
   bool RecordingHalted() const { return FRecordingHalted; }
   // A take goes on past the largest file a WAV header can describe: once the file is full (its
   // last frame written, its final header too, the file closed; FileName and BytesRecorded
@@ -87,10 +83,11 @@ class TMyMediaPlayer {
   void AppendToFile(const char* data, DWORD bytes);
   // The block gathered so far goes to the writer; putOnDisk: with everything before it, on the disk.
   void HandOverBlock(bool putOnDisk);
-  void TakeWriterNews(bool report);
-  // The writer has finished the full file: the next for the rest of the take.
-  void GoOnInNextFile(bool report);
-  void StopAppending(const std::string& why, bool report = true);
+  // What the take's writer tells, while it waits.
+  void WriteFailed(int error, uint32_t fileBytes);
+  // The writer has finished the full file: the next for the rest of the take, or null.
+  std::FILE* GoOnInNextFile();
+  void StopAppending(const std::string& why);
   // The most sound one file of the take holds, in whole frames.
   DWORD FileLimit() const;
   void CountBytesRecorded();
@@ -119,6 +116,7 @@ class TMyMediaPlayer {
   bool FAppendStopped = false;    // a write failed, or a full file had no next
   bool FRecordingHalted = false;
   bool FPaused = false;
+  bool FQuiet = false;            // a shutdown: the writer's failures are not reported
   uint64_t FBytesHanded = 0;      // of the take, to the writer
   uint64_t FBytesBeforeFile = 0;  // of the take, in the files before the current one
   uint64_t FBytesWhenPut = 0;     // FBytesHanded when the writer was last asked to put the take on the disk

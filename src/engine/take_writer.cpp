@@ -6,13 +6,15 @@
 
 #include "core/wav_header.h"
 #include "platform/file_sync.h"
-#include "platform/window_messages.h"
 
-TakeWriter::TakeWriter(std::FILE* file, int channels, int bits, int rate, uint32_t fileLimit, HWND window)
-    : file_(file), channels_(channels), bits_(bits), rate_(rate), fileLimit_(fileLimit), window_(window),
-      thread_([this] { Run(); }) {}
+TakeWriter::TakeWriter(std::FILE* file, int channels, int bits, int rate, uint32_t fileLimit, FailedCall failed,
+                       NextFileCall nextFile)
+    : file_(file), channels_(channels), bits_(bits), rate_(rate), fileLimit_(fileLimit), failed_(std::move(failed)),
+      nextFile_(std::move(nextFile)) {
+  Start();
+}
 
-TakeWriter::~TakeWriter() = default;
+TakeWriter::~TakeWriter() { Finish(); }
 
 TakeWriter::Block TakeWriter::Queue(Block block, bool putOnDisk) {
   std::lock_guard lock(mutex_);
@@ -28,36 +30,18 @@ TakeWriter::Block TakeWriter::Queue(Block block, bool putOnDisk) {
   return next;
 }
 
-TakeWriter::News TakeWriter::TakeNews() {
-  std::lock_guard lock(mutex_);
-  newsWaiting_ = false;
-  return std::exchange(news_, {});
-}
-
-void TakeWriter::GoOnIn(std::FILE* next) {
-  std::lock_guard lock(mutex_);
-  nextFile_ = next;
-  answered_ = true;
-  changed_.notify_all();
-}
-
-int TakeWriter::Finish(const std::function<void()>& takeNews) {
-  std::unique_lock lock(mutex_);
-  finishing_ = true;
-  work_.notify_one();
-  for (;;) {
-    changed_.wait(lock, [this] { return ended_ || newsWaiting_; });
-    if (!newsWaiting_) break;
-    lock.unlock();
-    takeNews();
-    lock.lock();
+int TakeWriter::Finish() {
+  {
+    std::lock_guard lock(mutex_);
+    finishing_ = true;
+    work_.notify_one();
   }
-  lock.unlock();
-  thread_.join();
+  WaitFor();
+  std::lock_guard lock(mutex_);
   return finishError_;
 }
 
-void TakeWriter::Run() {
+void TakeWriter::Execute() {
   std::unique_lock lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return putWanted_ || finishing_; });
@@ -81,8 +65,6 @@ void TakeWriter::Run() {
     writing_.clear();
     if (finishing) {
       finishError_ = error;
-      ended_ = true;
-      changed_.notify_all();
       return;
     }
   }
@@ -115,12 +97,9 @@ bool TakeWriter::GoOnInNextFile() {
     Fail(error);
     return false;
   }
-  std::unique_lock lock(mutex_);
-  news_.wantsNextFile = true;
-  Tell(lock);
-  changed_.wait(lock, [this] { return answered_; });
-  answered_ = false;
-  file_ = std::exchange(nextFile_, nullptr);
+  std::FILE* next = nullptr;
+  Synchronize([this, &next] { next = nextFile_(); });
+  file_ = next;
   if (!file_) {
     stopped_ = true;
     return false;
@@ -160,17 +139,6 @@ int TakeWriter::CloseFile() {
 
 void TakeWriter::Fail(int error) {
   stopped_ = true;
-  std::unique_lock lock(mutex_);
-  news_.failed = true;
-  news_.error = error;
-  news_.fileBytes = fileBytes_;
-  Tell(lock);
-}
-
-void TakeWriter::Tell(std::unique_lock<std::mutex>& lock) {
-  newsWaiting_ = true;
-  changed_.notify_all();
-  lock.unlock();
-  PostMessage(window_, WM_TAKE_WRITER, 0, 0);
-  lock.lock();
+  const uint32_t kept = fileBytes_;
+  Synchronize([this, error, kept] { failed_(error, kept); });
 }

@@ -241,6 +241,7 @@ void TFormMain::ShowReports() {
   }
   FReportsPosted = false;
   for (const std::function<void()>& step : std::exchange(FAfterReports, {})) step();
+  EndHaltedTake();
 }
 
 void TFormMain::AfterReports(std::function<void()> step) {
@@ -266,7 +267,6 @@ void TFormMain::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case MM_MCINOTIFY: OnMciNotify(message); break;
     case MM_WIM_DATA: OnWimData(message); break;
-    case WM_TAKE_WRITER: OnTakeWriter(message); break;
     case WM_DEVICECHANGE: OnDeviceChange(message); break;
     default: TForm::Dispatch(message); break;
   }

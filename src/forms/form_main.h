@@ -103,7 +103,6 @@ class TFormMain : public TForm, private EngineReport {
 
   // Window messages reached through Dispatch
   void OnWimData(TMessage& message);
-  void OnTakeWriter(TMessage& message);
   void OnMciNotify(TMessage& message);
   void OnDeviceChange(TMessage& message);
 
@@ -215,7 +214,8 @@ class TFormMain : public TForm, private EngineReport {
   };
   std::vector<TakeFile> FTakeFiles;
   void ListFinishedRecording(int32_t number);
-  // A take that can store no more sound ends as Stop ends it, once the engine's message is read.
+  // A take that can store no more sound (the device gone, the disk refusing it) ends as Stop ends
+  // it, once the engine's messages, which say why, have been read.
   void EndHaltedTake();
   // The engine's file is full: lists it and makes the next for the take to go on in, said in the
   // status line; "" when none can be made.

@@ -1,4 +1,4 @@
-// Record, pause/resume, stop and play, the device and take writer messages, and the display timers.
+// Record, pause/resume, stop and play, the two device messages, and the display timers.
 #include <QCloseEvent>
 #include <QFile>
 #include <filesystem>
@@ -264,19 +264,10 @@ void TFormMain::EndPlayback() {
 
 void TFormMain::OnWimData(TMessage& message) {
   FPlayer->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), reinterpret_cast<WAVEHDR*>(message.LParam));
-  EndHaltedTake();
-}
-
-void TFormMain::OnTakeWriter(TMessage&) {
-  FPlayer->OnWriterNews();
-  EndHaltedTake();
 }
 
 void TFormMain::EndHaltedTake() {
-  if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted())
-    AfterReports([this] {
-      if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);
-    });
+  if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);
 }
 
 void TFormMain::TimerMediaTimer(QObject*) {

@@ -38,5 +38,3 @@ constexpr UINT WM_DEVICECHANGE = 0x219;
 constexpr WPARAM DBT_DEVNODES_CHANGED = 0x7;
 constexpr UINT MM_MCINOTIFY = 0x3B9;
 constexpr UINT MM_WIM_DATA = 0x3C0;
-// The first of the messages a program numbers for itself.
-constexpr UINT WM_APP = 0x8000;

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -459,29 +460,35 @@ class Transport : public QObject {
   }
 
   void takeThatCannotGoOnEnds_data() {
-    QTest::addColumn<bool>("unplugged");  // else the disk fills up
+    QTest::addColumn<QString>("trouble");
     QTest::addColumn<bool>("paused");
-    QTest::newRow("disk full") << false << false;
-    QTest::newRow("card unplugged") << true << false;
-    QTest::newRow("card unplugged while paused") << true << true;
+    QTest::newRow("disk full") << "disk full" << false;
+    QTest::newRow("a sync refused at the pause") << "sync refused" << true;
+    QTest::newRow("card unplugged") << "unplugged" << false;
+    QTest::newRow("card unplugged while paused") << "unplugged" << true;
   }
-  // A take that can store no more sound ends after the one message, as Stop ends it: its row is
-  // listed, its header counts what the file holds, and the window is back to Ready.
+  // A take that can store no more sound ends after the one message, as Stop ends it, also while
+  // it is paused: its row is listed, its header counts what the file holds, and the window is
+  // back to Ready.
   void takeThatCannotGoOnEnds() {
-    QFETCH(bool, unplugged);
+    QFETCH(QString, trouble);
     QFETCH(bool, paused);
     Recorder r;
     std::unique_ptr<SmallDisk> disk;
+    WatchedDisk syncs(QString::fromStdString(r.Path("Untitled0.wav")));
     QString message = "The sound input device is not there: it was unplugged, or no driver is installed for it.";
-    if (!unplugged) {
+    if (trouble == "disk full") {
       disk = std::make_unique<SmallDisk>();
       r.form->SetDefaultDir(disk->Folder());
       message = "Can't write to the wave file (" + disk->Refusal() + "). The recording keeps only what was written before.";
+    } else if (trouble == "sync refused") {
+      syncs.FailSyncs(EIO);
+      message = "Can't write to the wave file (Input/output error). The recording keeps only what was written before.";
     }
     r.form->TbnRecord->click();
     r.Advance(200);
     if (paused) r.form->TbnPause->click();
-    if (unplugged) r.card.waveIn.Unplug();
+    if (trouble == "unplugged") r.card.waveIn.Unplug();
     r.Advance(1000);  // the writer takes the sound a second at a time; 64 KiB is 370 ms of it
     QTRY_COMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.driver.messages.size(), size_t(1));

@@ -1,6 +1,6 @@
 #pragma once
-// A window that routes the devices' and the take writer's messages to an engine the way the main
-// window does, and keeps what it saw and what the engine reported; and the start of a recording as the main window
+// A window that routes the devices' messages to an engine the way the main window does, and
+// keeps what it saw and what the engine reported; and the start of a recording as the main window
 // makes it.
 #include <QCoreApplication>
 #include <QString>
@@ -30,8 +30,6 @@ class EngineWindow : public TForm, public EngineReport {
       auto* buffer = reinterpret_cast<WAVEHDR*>(message.LParam);
       returnedBytes.push_back(buffer->dwBytesRecorded);
       player->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), buffer);
-    } else if (message.Msg == WM_TAKE_WRITER) {
-      player->OnWriterNews();
     } else if (message.Msg == MM_MCINOTIFY) {
       notices.push_back(message.WParam);
     }
