@@ -5,6 +5,7 @@
 // program is asked, so the same watch times any program, ours and a peer alike. One program at a
 // time.
 #include <poll.h>
+#include <sys/types.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -31,6 +32,12 @@ class WindowWatch {
     damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
     free(xcb_damage_query_version_reply(connection_.get(), xcb_damage_query_version(connection_.get(), 1, 1), nullptr));
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data->root;
+    const char pidName[] = "_NET_WM_PID";
+    if (xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection_.get(), xcb_intern_atom(connection_.get(), 0, sizeof pidName - 1, pidName), nullptr)) {
+      pidAtom_ = atom->atom;
+      free(atom);
+    }
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_.get(), root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection_.get());
@@ -41,57 +48,13 @@ class WindowWatch {
 
   // Waits for the next top-level window to be mapped and drawn into; times from start.
   Seen WaitForFirstPaint(Clock::time_point start, std::chrono::seconds patience) {
-    Seen seen;
-    std::map<xcb_window_t, xcb_damage_damage_t> watched;
-    const auto deadline = Clock::now() + patience;
-    xcb_connection_t* c = connection_.get();
-    while (seen.paintedSeconds < 0 && Clock::now() < deadline) {
-      xcb_generic_event_t* event = xcb_poll_for_event(c);
-      if (!event) {
-        pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&descriptor, 1, 50);
-        if (xcb_connection_has_error(c)) break;
-        continue;
-      }
-      const auto now = Clock::now();
-      const uint8_t type = event->response_type & 0x7f;
-      if (type == XCB_CREATE_NOTIFY) {
-        const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
-        // Watched from its creation, so that no drawing after the map can come before the watch.
-        if (!created->override_redirect) {
-          const xcb_damage_damage_t damage = xcb_generate_id(c);
-          xcb_damage_create(c, damage, created->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-          watched[created->window] = damage;
-          xcb_flush(c);
-        }
-      } else if (type == XCB_MAP_NOTIFY) {
-        const auto* mapped = reinterpret_cast<xcb_map_notify_event_t*>(event);
-        if (!seen.window && watched.count(mapped->window)) {
-          seen.window = mapped->window;
-          seen.shownSeconds = std::chrono::duration<double>(now - start).count();
-        }
-      } else if (type == damageEvent_) {
-        const auto* damaged = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-        if (seen.window && damaged->drawable == seen.window) {
-          seen.paintedSeconds = std::chrono::duration<double>(now - start).count();
-        } else if (const auto found = watched.find(damaged->drawable); found != watched.end()) {
-          xcb_damage_subtract(c, found->second, XCB_NONE, XCB_NONE);  // drawn before its map: watch on
-          xcb_flush(c);
-        }
-      }
-      free(event);
-    }
-    for (const auto& [window, damage] : watched) xcb_damage_destroy(c, damage);
-    if (seen.window) {
-      if (xcb_get_geometry_reply_t* geometry =
-              xcb_get_geometry_reply(c, xcb_get_geometry(c, seen.window), nullptr)) {
-        seen.x = geometry->x;
-        seen.y = geometry->y;
-        free(geometry);
-      }
-    }
-    xcb_flush(c);
-    return seen;
+    return WaitForWindow(start, patience, true);
+  }
+  // Waits for the next top-level window of the program pid to be mapped, not for its first paint:
+  // on a loaded machine a window may be drawn before the watch of it begins, and that paint is
+  // then never seen. The windows a program that ended made last are passed over.
+  Seen WaitForShown(Clock::time_point start, std::chrono::seconds patience, pid_t pid) {
+    return WaitForWindow(start, patience, false, pid);
   }
 
   // What the screen shows in a part of the window (x, y relative to it), as the X server holds it.
@@ -123,8 +86,75 @@ class WindowWatch {
   }
 
  private:
+  // The process the window says it belongs to (Qt's windows say it), or 0.
+  pid_t WindowPid(xcb_window_t window) {
+    pid_t pid = 0;
+    const auto cookie = xcb_get_property(connection_.get(), 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_.get(), cookie, nullptr)) {
+      if (xcb_get_property_value_length(reply) == 4) pid = *static_cast<const pid_t*>(xcb_get_property_value(reply));
+      free(reply);
+    }
+    return pid;
+  }
+
+  // pid 0: a window of any program.
+  Seen WaitForWindow(Clock::time_point start, std::chrono::seconds patience, bool untilPainted, pid_t pid = 0) {
+    Seen seen;
+    std::map<xcb_window_t, xcb_damage_damage_t> watched;
+    const auto deadline = Clock::now() + patience;
+    xcb_connection_t* c = connection_.get();
+    while ((untilPainted ? seen.paintedSeconds < 0 : !seen.window) && Clock::now() < deadline) {
+      xcb_generic_event_t* event = xcb_poll_for_event(c);
+      if (!event) {
+        pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&descriptor, 1, 50);
+        if (xcb_connection_has_error(c)) break;
+        continue;
+      }
+      const auto now = Clock::now();
+      const uint8_t type = event->response_type & 0x7f;
+      if (type == XCB_CREATE_NOTIFY) {
+        const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+        // Watched from its creation, so that no drawing after the map can come before the watch.
+        if (!created->override_redirect) {
+          const xcb_damage_damage_t damage = xcb_generate_id(c);
+          xcb_damage_create(c, damage, created->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+          watched[created->window] = damage;
+          xcb_flush(c);
+        }
+      } else if (type == XCB_MAP_NOTIFY) {
+        const auto* mapped = reinterpret_cast<xcb_map_notify_event_t*>(event);
+        if (!seen.window && watched.count(mapped->window) && (!pid || WindowPid(mapped->window) == pid)) {
+          seen.window = mapped->window;
+          seen.shownSeconds = std::chrono::duration<double>(now - start).count();
+        }
+      } else if (type == damageEvent_) {
+        const auto* damaged = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+        if (seen.window && damaged->drawable == seen.window) {
+          seen.paintedSeconds = std::chrono::duration<double>(now - start).count();
+        } else if (const auto found = watched.find(damaged->drawable); found != watched.end()) {
+          xcb_damage_subtract(c, found->second, XCB_NONE, XCB_NONE);  // drawn before its map: watch on
+          xcb_flush(c);
+        }
+      }
+      free(event);
+    }
+    for (const auto& [window, damage] : watched) xcb_damage_destroy(c, damage);
+    if (seen.window) {
+      if (xcb_get_geometry_reply_t* geometry =
+              xcb_get_geometry_reply(c, xcb_get_geometry(c, seen.window), nullptr)) {
+        seen.x = geometry->x;
+        seen.y = geometry->y;
+        free(geometry);
+      }
+    }
+    xcb_flush(c);
+    return seen;
+  }
+
   std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection_;
   xcb_window_t root_ = 0;
+  xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
   uint8_t damageEvent_ = 0;
   bool ready_ = false;
 };
