@@ -203,7 +203,8 @@ class TFormMain : public TForm, private EngineReport {
   void ShowStateStatus();
   // Without a sound card nothing can be recorded or played, in any state.
   bool HasSoundDevice() const { return FDeviceId >= 0; }
-  // The display timers run as the state's row says, and only while somebody can see the window.
+  // The display timers run as the state's row says; the meter's only while somebody can see the
+  // window.
   void RunDisplayTimers();
   void StopDisplayTimers();
   // Time, size and level as they are now, as the media timer shows them.

@@ -109,13 +109,18 @@ void TFormMain::ShowNotice(const std::string& text, const std::string& detail) {
   TimerNotice->start();
 }
 
+// While nobody can see the window the meter's timer rests, and the media timer's tick shows
+// nothing: it only wakes the window, once a second, for the buffers the capture has handed back.
 void TFormMain::RunDisplayTimers() {
-  if (kDisplays[FState].timersRunning && Exposed()) {
-    TimerMedia->start();
-    TimerProgressBar->start();
-  } else {
+  if (!kDisplays[FState].timersRunning) {
     StopDisplayTimers();
+    return;
   }
+  TimerMedia->start();
+  if (Exposed())
+    TimerProgressBar->start();
+  else
+    TimerProgressBar->stop();
 }
 
 // Nothing is painted that nobody sees: a window minimized, unmapped or on another workspace wakes

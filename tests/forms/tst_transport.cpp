@@ -785,8 +785,9 @@ class Transport : public QObject {
     QTest::newRow("minimized") << true;
     QTest::newRow("unmapped") << false;
   }
-  // While nobody can see the window mid-take, nothing of it is painted and its display timers do
-  // not tick; the first paint once it is seen again shows the current time, size and level.
+  // While nobody can see the window mid-take, nothing of it is painted, its meter's timer rests and
+  // the media timer's tick shows nothing; the first paint once it is seen again shows the current
+  // time, size and level.
   void unseenWindowPaintsNothing() {
     QFETCH(bool, minimized);
     Recorder r;
@@ -801,9 +802,9 @@ class Transport : public QObject {
       r.form->showMinimized();
     else
       r.form->hide();
-    QVERIFY(!r.form->TimerMedia->isActive() && !r.form->TimerProgressBar->isActive());
+    QVERIFY(!r.form->TimerProgressBar->isActive());
     r.Advance(3000);
-    QTest::qWait(1200);  // long enough for each timer to tick, if it ran
+    QTest::qWait(1200);  // long enough for each timer to tick
     QCOMPARE(painted.count, 0);
     QCOMPARE(r.form->LblTime->text(), timeBefore);
     if (minimized)
