@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "core/paths.h"
 #include "core/size_text.h"
@@ -820,6 +821,39 @@ class Transport : public QObject {
     QTRY_VERIFY(!painted.firstTime.isEmpty());
     QCOMPARE(painted.firstTime, QString("00:00:04"));
     r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  // While nobody can see the window its thread still wakes for the buffers the capture hands back,
+  // which wait for it unhurried: a take left minimized goes on reaching the disk. The sound comes
+  // from a thread of its own here, as from the product's capture, while the window's thread sleeps.
+  void unseenWindowStillTakesTheSound() {
+    // Nothing else wakes its thread: no dialog driver polls.
+    VirtualSoundCard card;
+    card.AddDevice("Card", 0xFFFFF);
+    QTemporaryDir folder;
+    TFormMain form;
+    form.DoCreate();
+    form.SetDefaultDir(folder.path().toStdString() + "/");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.TbnRecord->click();
+    form.hide();
+    const QString path = folder.filePath("Untitled0.wav");
+    quint32 counted = 0;
+    std::thread capture([&] {
+      for (int ms = 0; ms < 2500; ms += 10) {
+        card.waveIn.Advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      counted = qFromLittleEndian<quint32>(FileContents(path).constData() + 40);
+    });
+    QEventLoop sleeping;
+    QTimer::singleShot(3000, &sleeping, &QEventLoop::quit);
+    sleeping.exec();
+    capture.join();
+    QVERIFY2(counted >= 176400 / 2, qPrintable(QString::number(counted)));  // half a second of it at least
+    form.TbnStop->click();
     QCoreApplication::sendPostedEvents();
   }
 
