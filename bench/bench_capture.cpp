@@ -264,15 +264,22 @@ bool CpuRounds(WindowWatch& watch, const QString& program, const QTemporaryDir& 
   return true;
 }
 
-// Seconds from a click on a button (once xdotool has sent it) until the status line shows the
-// window's answer, or -1.
-double ClickAnswered(WindowWatch& watch, const WindowWatch::Seen& window, int x) {
+// A click on a button: how long xdotool took to start and send it, and the seconds from then until
+// the status line shows the window's answer (-1: none). The window's wait lies between the second
+// and their sum: the answer may come while xdotool is still ending.
+struct ClickTimes {
+  double sending = 0, answered = -1;
+};
+
+ClickTimes ClickAnswered(WindowWatch& watch, const WindowWatch::Seen& window, int x) {
   // LblStatus, in the information panel.
   constexpr int kStatusX = 10 + 254, kStatusY = 224 + 10, kStatusWidth = 100, kStatusHeight = 19;
   const std::vector<uint8_t> before = watch.Pixels(window.window, kStatusX, kStatusY, kStatusWidth, kStatusHeight);
+  const auto clicked = WindowWatch::Clock::now();
   Click(window, x, kButtonsY);
-  return watch.SecondsUntilChanged(window.window, kStatusX, kStatusY, kStatusWidth, kStatusHeight, before,
-                                   std::chrono::seconds(20));
+  const double sending = std::chrono::duration<double>(WindowWatch::Clock::now() - clicked).count();
+  return {sending, watch.SecondsUntilChanged(window.window, kStatusX, kStatusY, kStatusWidth, kStatusHeight, before,
+                                             std::chrono::seconds(20))};
 }
 
 // A take onto a disk whose every sync takes 2 s: Pause and Resume clicked about every 1.3 s,
@@ -287,18 +294,19 @@ bool SlowDiskFigures(WindowWatch& watch, const QString& program) {
       watch.WaitForShown(WindowWatch::Clock::now(), std::chrono::seconds(20), orvellis.Pid());
   if (!window.window) return false;
   Sleep(1);
-  if (ClickAnswered(watch, window, kRecordX) < 0) return false;
+  if (ClickAnswered(watch, window, kRecordX).answered < 0) return false;
   Sleep(kWarmUpSeconds);
-  std::vector<double> waits;
+  std::vector<double> waits, sendings;
   bool answered = true;
   const auto start = WindowWatch::Clock::now();
   while (answered && std::chrono::duration<double>(WindowWatch::Clock::now() - start).count() < seconds) {
-    const double wait = ClickAnswered(watch, window, kPauseX);
-    answered = wait >= 0;
-    waits.push_back(answered ? wait : kPatience);
-    Sleep(std::max(0.0, 1.3 - wait));
+    const ClickTimes click = ClickAnswered(watch, window, kPauseX);
+    answered = click.answered >= 0;
+    waits.push_back(answered ? click.answered : kPatience);
+    sendings.push_back(click.sending);
+    Sleep(std::max(0.0, 1.3 - waits.back()));
   }
-  const double stopWait = answered ? ClickAnswered(watch, window, kStopX) : -1;
+  const double stopWait = answered ? ClickAnswered(watch, window, kStopX).answered : -1;
   Sleep(0.5);
   orvellis.End(stopWait >= 0 ? SIGTERM : SIGKILL);
   QFile file(take);
@@ -310,9 +318,10 @@ bool SlowDiskFigures(WindowWatch& watch, const QString& program) {
   const Spread spread = SpreadOf(waits);
   std::printf("recording onto a disk whose every sync takes 2 s, clicks on Pause and Resume about every 1.3 s:\n");
   if (answered) {
-    std::printf("  %zu clicks: a click waits %.0f ms (median), %.0f to %.0f ms; the window's longest wait %.0f ms "
-                "(target at most 100)\n",
-                waits.size(), spread.median * 1000, spread.low * 1000, spread.high * 1000, spread.high * 1000);
+    std::printf("  %zu clicks, each answered %.0f ms (median), %.0f to %.0f ms, after xdotool had sent it, which took "
+                "%.0f ms (median) itself; the window's longest wait %.0f ms at most (target at most 100)\n",
+                waits.size(), spread.median * 1000, spread.low * 1000, spread.high * 1000,
+                SpreadOf(sendings).median * 1000, spread.high * 1000 + SpreadOf(sendings).high * 1000);
   } else {
     std::printf("  click %zu was not answered within %.0f s: the window's longest wait is longer (target at most "
                 "100 ms)\n",
