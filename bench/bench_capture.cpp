@@ -1,13 +1,18 @@
-// Two figures of recording, against the sound server that tools/bench.sh starts:
+// Three figures of recording, against the sound server that tools/bench.sh starts:
 //  - stall: the longest GUI-thread stall at 96 kHz 16-bit stereo after which the file still holds
 //    every sample (the three queued buffers alone last 32 ms), the engine driven in this process;
 //  - cpu: the whole program recording 44.1 kHz 16-bit stereo through its window (Record and Stop
 //    clicked on the X display bench.sh starts) against arecord recording the same source with its
-//    own period, in interleaved rounds (arecord, Orvellis, arecord, ...), each alone with the
-//    server. Their CPU and wake-ups, and the server's while each records, first with the server
-//    unpinned (nothing else reads the sink: the server's pace follows its clients, as on a quiet
-//    desktop), then pinned (a reader of the sink asking for 10 ms, as the tests' server has).
-// The argument "stall" or "cpu" runs only that part; ORVELLIS_BENCH_ROUNDS and
+//    own period, in interleaved rounds (arecord, Orvellis, Orvellis unmapped, arecord, ...), each
+//    alone with the server. Their CPU and wake-ups, and the server's while each records, first with
+//    the server unpinned (nothing else reads the sink: the server's pace follows its clients, as on
+//    a quiet desktop), the window shown and then unmapped through the take (as minimized or on
+//    another workspace), then pinned (a reader of the sink asking for 10 ms, as the tests' server
+//    has);
+//  - slowdisk: the whole program recording onto a disk whose every sync takes 2 s (a USB stick, a
+//    network share; a preloaded fdatasync waits): how long each click on Pause waits before the
+//    window shows its answer, the longest of them, how long Stop waits, and whether the take is whole.
+// The argument "stall", "cpu" or "slowdisk" runs only that part; ORVELLIS_BENCH_ROUNDS and
 // ORVELLIS_BENCH_SECONDS set the rounds and the seconds measured in each.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +22,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -152,17 +158,34 @@ void Click(const WindowWatch::Seen& window, int x, int y) {
   xdotool.End(0);
 }
 
-// Orvellis started, Record clicked, measured, Stop clicked, and closed as a desktop closes it.
-Costs OrvellisRound(WindowWatch& watch, const QString& program, pid_t server, double seconds) {
+// The centres of the first three buttons of the main tool bar.
+constexpr int kButtonsY = 52 + 26;
+constexpr int kRecordX = 12 + 26, kPauseX = 12 + 52 + 26, kStopX = 12 + 2 * 52 + 26;
+
+// The window unmapped, as a desktop unmaps one that is minimized or on another workspace, or mapped again.
+void Map(const WindowWatch::Seen& window, bool mapped) {
+  ChildProcess xdotool({"xdotool", mapped ? "windowmap" : "windowunmap", std::to_string(window.window)});
+  xdotool.End(0);
+}
+
+// Orvellis started, Record clicked, measured (its window unmapped meanwhile when hidden), Stop
+// clicked, and closed as a desktop closes it.
+Costs OrvellisRound(WindowWatch& watch, const QString& program, pid_t server, double seconds, bool hidden) {
   const QString take = QFileInfo(program).dir().filePath("Untitled0.wav");
   ChildProcess orvellis({program.toStdString()});
-  const WindowWatch::Seen window = watch.WaitForFirstPaint(WindowWatch::Clock::now(), std::chrono::seconds(20));
-  if (window.paintedSeconds < 0) return {};
+  const WindowWatch::Seen window =
+      watch.WaitForShown(WindowWatch::Clock::now(), std::chrono::seconds(20), orvellis.Pid());
+  if (!window.window) return {};
   Sleep(1);
-  Click(window, 12 + 26, 52 + 26);  // TbnRecord, the first button of the main tool bar
+  Click(window, kRecordX, kButtonsY);
+  if (hidden) Map(window, false);
   Sleep(kWarmUpSeconds);
   Costs costs = Measure(orvellis.Pid(), server, seconds);
-  Click(window, 12 + 2 * 52 + 26, 52 + 26);  // TbnStop, the third
+  if (hidden) {
+    Map(window, true);
+    Sleep(0.5);
+  }
+  Click(window, kStopX, kButtonsY);
   Sleep(1);
   orvellis.End();
   // The take is there and holds what was recorded, or the round counts for nothing.
@@ -175,6 +198,15 @@ Costs OrvellisRound(WindowWatch& watch, const QString& program, pid_t server, do
   return costs;
 }
 
+// The median of ours[i] - peer[i] over the rounds, with their spread.
+std::string DifferenceText(const std::vector<double>& ours, const std::vector<double>& peer) {
+  std::vector<double> differences;
+  for (size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) differences.push_back(ours[i] - peer[i]);
+  return SpreadText(SpreadOf(differences), "%.1f");
+}
+
+// Unpinned, Orvellis is measured with its window shown and with it unmapped, each against the
+// same round's arecord.
 bool CpuRounds(WindowWatch& watch, const QString& program, const QTemporaryDir& folder, bool pinned) {
   const int rounds = RoundsFromEnvironment("ORVELLIS_BENCH_ROUNDS", 5);
   const double seconds = RoundsFromEnvironment("ORVELLIS_BENCH_SECONDS", 20);
@@ -185,54 +217,136 @@ bool CpuRounds(WindowWatch& watch, const QString& program, const QTemporaryDir& 
   }
   std::unique_ptr<ChildProcess> reader;
   if (pinned) reader = PinServer();
+  const int kinds = pinned ? 2 : 3;  // arecord, Orvellis shown, Orvellis unmapped
+  const char* names[] = {"arecord", "Orvellis", "Orvellis, unmapped"};
   std::printf("%s server, %d interleaved rounds of %.0f s at 44.1 kHz 16-bit stereo; load before: %s\n",
               pinned ? "pinned" : "unpinned", rounds, seconds, LoadAverage().c_str());
-  std::vector<double> cpu[2], wakeups[2], serverCpu[2], serverWakeups[2];
+  std::vector<double> cpu[3], wakeups[3], serverCpu[3], serverWakeups[3];
   for (int round = 0; round < rounds; ++round) {
-    const Costs costs[2] = {ArecordRound(folder, server, seconds), OrvellisRound(watch, program, server, seconds)};
-    for (int which = 0; which < 2; ++which) {
+    Costs costs[3];
+    costs[0] = ArecordRound(folder, server, seconds);
+    for (int which = 1; which < kinds; ++which) costs[which] = OrvellisRound(watch, program, server, seconds, which == 2);
+    std::printf("  round %d: CPU %%", round + 1);
+    for (int which = 0; which < kinds; ++which) {
       if (!costs[which].ok) {
-        std::fprintf(stderr, "%s did not record\n", which ? "Orvellis" : "arecord");
+        std::fprintf(stderr, "%s did not record\n", names[which]);
         return false;
       }
       cpu[which].push_back(costs[which].recorder.cpuPercent);
       wakeups[which].push_back(costs[which].recorder.wakeupsPerSecond);
       serverCpu[which].push_back(costs[which].server.cpuPercent);
       serverWakeups[which].push_back(costs[which].server.wakeupsPerSecond);
+      std::printf("%s %s %.3f (server %.3f)", which ? "," : "", names[which], cpu[which].back(), serverCpu[which].back());
     }
-    std::printf("  round %d: CPU %% arecord %.3f, Orvellis %.3f; server %.3f, %.3f\n", round + 1, cpu[0].back(),
-                cpu[1].back(), serverCpu[0].back(), serverCpu[1].back());
+    std::printf("\n");
     std::fflush(stdout);
   }
-  std::printf("  medians                 CPU %% of a core    wake-ups/s\n");
-  const auto row = [](const char* who, const std::vector<double>& cpu, const std::vector<double>& wakeups) {
-    std::printf("  %-22s  %8.3f           %7.1f\n", who, SpreadOf(cpu).median, SpreadOf(wakeups).median);
+  std::printf("  medians                             CPU %% of a core    wake-ups/s\n");
+  const auto row = [](const std::string& who, const std::vector<double>& cpu, const std::vector<double>& wakeups) {
+    std::printf("  %-32s  %8.3f           %7.1f\n", who.c_str(), SpreadOf(cpu).median, SpreadOf(wakeups).median);
   };
-  row("arecord", cpu[0], wakeups[0]);
-  row("Orvellis", cpu[1], wakeups[1]);
-  row("server, for arecord", serverCpu[0], serverWakeups[0]);
-  row("server, for Orvellis", serverCpu[1], serverWakeups[1]);
-  std::printf("  ratio Orvellis/arecord, CPU: %s, wake-ups: %s (target at most 1.0)\n",
-              SpreadText(SpreadOf(RoundRatios(cpu[1], cpu[0]))).c_str(),
-              SpreadText(SpreadOf(RoundRatios(wakeups[1], wakeups[0]))).c_str());
-  std::printf("  ratio server for Orvellis/for arecord, CPU: %s, wake-ups: %s%s\n",
-              SpreadText(SpreadOf(RoundRatios(serverCpu[1], serverCpu[0]))).c_str(),
-              SpreadText(SpreadOf(RoundRatios(serverWakeups[1], serverWakeups[0]))).c_str(),
-              pinned ? "" : " (target at most 1.1)");
+  for (int which = 0; which < kinds; ++which) row(names[which], cpu[which], wakeups[which]);
+  for (int which = 0; which < kinds; ++which) row(std::string("server, for ") + names[which], serverCpu[which], serverWakeups[which]);
+  for (int which = 1; which < kinds; ++which) {
+    const bool shown = which == 1;
+    std::printf("  ratio %s/arecord, CPU: %s%s; wake-ups: %s, %s more a second%s\n", names[which],
+                SpreadText(SpreadOf(RoundRatios(cpu[which], cpu[0]))).c_str(),
+                pinned ? "" : shown ? " (target at most 1.5)" : " (target at most 1.1)",
+                SpreadText(SpreadOf(RoundRatios(wakeups[which], wakeups[0]))).c_str(),
+                DifferenceText(wakeups[which], wakeups[0]).c_str(),
+                pinned ? "" : shown ? " (target at most 10)" : " (target at most 2)");
+    std::printf("  ratio server for %s/for arecord, CPU: %s%s, wake-ups: %s\n", names[which],
+                SpreadText(SpreadOf(RoundRatios(serverCpu[which], serverCpu[0]))).c_str(),
+                pinned ? " (target at most 1.0)" : " (target at most 1.1)",
+                SpreadText(SpreadOf(RoundRatios(serverWakeups[which], serverWakeups[0]))).c_str());
+  }
   std::printf("load after: %s\n\n", LoadAverage().c_str());
   return true;
 }
 
-bool CpuFigures(const QTemporaryDir& folder) {
+// A click on a button: how long xdotool took to start and send it, and the seconds from then until
+// the status line shows the window's answer (-1: none). The window's wait lies between the second
+// and their sum: the answer may come while xdotool is still ending.
+struct ClickTimes {
+  double sending = 0, answered = -1;
+};
+
+ClickTimes ClickAnswered(WindowWatch& watch, const WindowWatch::Seen& window, int x) {
+  // LblStatus, in the information panel.
+  constexpr int kStatusX = 10 + 254, kStatusY = 224 + 10, kStatusWidth = 100, kStatusHeight = 19;
+  const std::vector<uint8_t> before = watch.Pixels(window.window, kStatusX, kStatusY, kStatusWidth, kStatusHeight);
+  const auto clicked = WindowWatch::Clock::now();
+  Click(window, x, kButtonsY);
+  const double sending = std::chrono::duration<double>(WindowWatch::Clock::now() - clicked).count();
+  return {sending, watch.SecondsUntilChanged(window.window, kStatusX, kStatusY, kStatusWidth, kStatusHeight, before,
+                                             std::chrono::seconds(20))};
+}
+
+// A take onto a disk whose every sync takes 2 s: Pause and Resume clicked about every 1.3 s,
+// then Stop; the take's file must be whole (its header counts all the sound it holds). A window
+// that does not answer a click within 20 s has its figures cut short there, and is killed.
+bool SlowDiskFigures(WindowWatch& watch, const QString& program) {
+  constexpr double kPatience = 20;
+  const double seconds = RoundsFromEnvironment("ORVELLIS_BENCH_SECONDS", 20);
+  const QString take = QFileInfo(program).dir().filePath("Untitled0.wav");
+  ChildProcess orvellis({program.toStdString()}, {"LD_PRELOAD=" SLOW_SYNC_LIBRARY, "ORVELLIS_SLOW_SYNC_MS=2000"});
+  const WindowWatch::Seen window =
+      watch.WaitForShown(WindowWatch::Clock::now(), std::chrono::seconds(20), orvellis.Pid());
+  if (!window.window) return false;
+  Sleep(1);
+  if (ClickAnswered(watch, window, kRecordX).answered < 0) return false;
+  Sleep(kWarmUpSeconds);
+  std::vector<double> waits, sendings;
+  bool answered = true;
+  const auto start = WindowWatch::Clock::now();
+  while (answered && std::chrono::duration<double>(WindowWatch::Clock::now() - start).count() < seconds) {
+    const ClickTimes click = ClickAnswered(watch, window, kPauseX);
+    answered = click.answered >= 0;
+    waits.push_back(answered ? click.answered : kPatience);
+    sendings.push_back(click.sending);
+    Sleep(std::max(0.0, 1.3 - waits.back()));
+  }
+  const double stopWait = answered ? ClickAnswered(watch, window, kStopX).answered : -1;
+  Sleep(0.5);
+  orvellis.End(stopWait >= 0 ? SIGTERM : SIGKILL);
+  QFile file(take);
+  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  const qint64 counted = bytes.size() >= 44 ? qFromLittleEndian<quint32>(bytes.constData() + 40) : -1;
+  const bool whole = counted > 0 && counted + 44 == bytes.size();
+  file.close();
+  QFile::remove(take);
+  const Spread spread = SpreadOf(waits);
+  std::printf("recording onto a disk whose every sync takes 2 s, clicks on Pause and Resume about every 1.3 s:\n");
+  if (answered) {
+    std::printf("  %zu clicks, each answered %.0f ms (median), %.0f to %.0f ms, after xdotool had sent it, which took "
+                "%.0f ms (median) itself; the window's longest wait %.0f ms at most (target at most 100)\n",
+                waits.size(), spread.median * 1000, spread.low * 1000, spread.high * 1000,
+                SpreadOf(sendings).median * 1000, spread.high * 1000 + SpreadOf(sendings).high * 1000);
+  } else {
+    std::printf("  click %zu was not answered within %.0f s: the window's longest wait is longer (target at most "
+                "100 ms)\n",
+                waits.size(), kPatience);
+  }
+  if (stopWait >= 0)
+    std::printf("  Stop waits %.0f ms for the take's end on the disk; the take %s (%.1f s held)\n\n", stopWait * 1000,
+                whole ? "is whole" : "is NOT whole", counted > 0 ? counted / 176400.0 : 0.0);
+  else
+    std::printf("  the program was killed; its file %s\n\n", whole ? "is whole" : "is not whole");
+  return true;
+}
+
+bool ProgramFigures(const QTemporaryDir& folder, const QString& only) {
   WindowWatch watch;
   if (!std::getenv("DISPLAY") || !watch.Ready()) {
-    std::fprintf(stderr, "the cpu part needs an X display with the Damage extension (tools/bench.sh)\n");
+    std::fprintf(stderr, "the cpu and slowdisk parts need an X display with the Damage extension (tools/bench.sh)\n");
     return false;
   }
   // A copy in a folder of its own, where it records as a user's program folder lets it.
   const QString program = folder.filePath("program/orvellis");
   if (!QDir().mkpath(folder.filePath("program")) || !QFile::copy(ORVELLIS_PROGRAM, program)) return false;
-  return CpuRounds(watch, program, folder, false) && CpuRounds(watch, program, folder, true);
+  if (only != "slowdisk" && !(CpuRounds(watch, program, folder, false) && CpuRounds(watch, program, folder, true)))
+    return false;
+  return only == "cpu" || SlowDiskFigures(watch, program);
 }
 }  // namespace
 
@@ -249,7 +363,7 @@ int main(int argc, char** argv) {
   InstallSoundCard();
   QTemporaryDir folder;
   const QString only = argc > 1 ? QString(argv[1]) : QString();
-  if (only != "cpu" && !StallFigures(folder)) return 1;
-  if (only != "stall" && !CpuFigures(folder)) return 1;
+  if ((only.isEmpty() || only == "stall") && !StallFigures(folder)) return 1;
+  if (only != "stall" && !ProgramFigures(folder, only)) return 1;
   return 0;
 }

@@ -1,15 +1,13 @@
 #include "engine/my_media_player.h"
 
 #include <algorithm>
-#include <utility>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "core/format_time.h"
 #include "core/peak.h"
 #include "core/wav_header.h"
-#include "platform/file_sync.h"
 
 namespace {
 constexpr DWORD kBufferSize = 4096;
@@ -18,11 +16,17 @@ constexpr int kQueuedBuffers = 3;
 // stereo), not buffer by buffer: one write instead of sixteen.
 constexpr size_t kWriteBlock = 65536;
 
-WAVEHDR* NewBuffer(TMyMediaPlayer* owner) {
-  auto* buffer = new WAVEHDR{};
-  buffer->lpData = new char[kBufferSize];
+// As the device is to find it: empty, for owner.
+void SetUpBuffer(WAVEHDR* buffer, char* data, TMyMediaPlayer* owner) {
+  *buffer = WAVEHDR{};
+  buffer->lpData = data;
   buffer->dwBufferLength = kBufferSize;
   buffer->dwUser = reinterpret_cast<DWORD_PTR>(owner);
+}
+
+WAVEHDR* NewBuffer(TMyMediaPlayer* owner) {
+  auto* buffer = new WAVEHDR;
+  SetUpBuffer(buffer, new char[kBufferSize], owner);
   return buffer;
 }
 
@@ -62,20 +66,25 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format, const std::
     return false;
   }
   FWaveInOpen = true;
-  if (!OpenTakeFile(FFileName)) {
+  std::FILE* file = OpenTakeFile(FFileName);
+  if (!file) {
     FReport.Report("Can't open the wave file!", "Error");
     return false;
   }
+  FWriter = std::make_unique<TakeWriter>(
+      file, FChannels, FBitsPerSample, FSampleRate, FileLimit(),
+      [this](int error, uint32_t fileBytes) { WriteFailed(error, fileBytes); }, [this] { return GoOnInNextFile(); });
   FBytesRecorded = 0;
-  FBytesInHeader = 0;
   FLossTold = 0;
-  FUnwritten.clear();
+  FBytesHanded = FBytesBeforeFile = FBytesWhenPut = 0;
+  FBlock.clear();
+  FBlock.reserve(kWriteBlock);
   FPaused = false;
   FStopping = false;
   FAppendStopped = false;
   FRecordingHalted = false;
   for (int i = 0; i < kQueuedBuffers; ++i)
-    if (QueueNewBuffer(true, true) != MMSYSERR_NOERROR) return false;
+    if (QueueBuffer(NewBuffer(this), true, true) != MMSYSERR_NOERROR) return false;
   result = waveInStart(FWaveIn);
   if (result != MMSYSERR_NOERROR) {
     ReportWaveInError(result);
@@ -85,19 +94,21 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format, const std::
 }
 
 // The sound goes after the header the file was made with.
-bool TMyMediaPlayer::OpenTakeFile(const std::string& path) {
-  FFile = std::fopen(path.c_str(), "r+b");
-  if (!FFile) return false;
+std::FILE* TMyMediaPlayer::OpenTakeFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (!file) return nullptr;
   // Unbuffered: the engine gathers its own blocks, and a failed write is seen at the write.
-  std::setvbuf(FFile, nullptr, _IONBF, 0);
-  std::fseek(FFile, 0, SEEK_END);
-  return true;
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  std::fseek(file, 0, SEEK_END);
+  return file;
 }
 
-// Allocates a buffer and hands it to the device: the result of the call that failed, or of the
-// add. A buffer the device did not take is freed.
-MMRESULT TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures) {
-  WAVEHDR* buffer = NewBuffer(this);
+DWORD TMyMediaPlayer::FileLimit() const {
+  const DWORD frame = static_cast<DWORD>(std::max(BlockAlign(FChannels, FBitsPerSample), 1));
+  return FLargestDataSize - FLargestDataSize % frame;
+}
+
+MMRESULT TMyMediaPlayer::QueueBuffer(WAVEHDR* buffer, bool stopAtPrepareFailure, bool reportFailures) {
   MMRESULT result = waveInPrepareHeader(FWaveIn, buffer, sizeof(WAVEHDR));
   const bool prepared = result == MMSYSERR_NOERROR;
   if (!prepared) {
@@ -119,13 +130,11 @@ MMRESULT TMyMediaPlayer::QueueNewBuffer(bool stopAtPrepareFailure, bool reportFa
 }
 
 bool TMyMediaPlayer::PauseRecord() {
-  // While paused, what comes back goes to the disk at once: a take left paused is on the disk whole.
+  // While paused, what comes back goes to the disk at once: a take left paused is on the disk
+  // whole, as soon as the disk has taken it.
   FPaused = true;
   waveInStop(FWaveIn);
-  if (FFile) {
-    WriteUnwritten();
-    PutOnDisk();
-  }
+  if (FWriter) HandOverBlock(true);
   return true;
 }
 
@@ -155,9 +164,13 @@ void TMyMediaPlayer::EndCapture(bool report) {
     else if (report)
       FReport.Report("Failed to close wave in device.", "Error!");
   }
-  if (FFile) {
-    WriteUnwritten();
-    const int error = CloseTakeFile();
+  if (FWriter) {
+    HandOverBlock(false);
+    // The file has to be whole before the take is listed, so this waits for the disk.
+    FQuiet = !report;
+    const int error = FWriter->Finish();
+    FQuiet = false;
+    FWriter.reset();
     // After a failed write the take has said what it keeps.
     if (error && report && !FAppendStopped) FReport.Report(WriteFailure(error), "Error");
   }
@@ -190,40 +203,6 @@ std::string TMyMediaPlayer::NewLoss() {
   return LossText(bytes, loss.lastAtByte, ", ");
 }
 
-// 0, or the errno of the failure.
-int TMyMediaPlayer::WriteHeader() {
-  const DWORD written = FBytesRecorded - static_cast<DWORD>(FUnwritten.size());
-  const WaveHeader header = BuildWaveHeader(FChannels, FBitsPerSample, FSampleRate, written);
-  errno = 0;
-  const bool done = std::fseek(FFile, 0, SEEK_SET) == 0 &&
-                    std::fwrite(header.data(), 1, header.size(), FFile) == header.size() &&
-                    std::fseek(FFile, 0, SEEK_END) == 0;
-  FBytesInHeader = written;
-  return done ? 0 : (errno ? errno : EIO);
-}
-
-// The header for the sound written, then both onto the disk itself, so that a power cut keeps
-// the take up to here: 0, or the errno of the step that failed.
-int TMyMediaPlayer::SyncHeaderAndSound() {
-  const int error = WriteHeader();
-  return error ? error : SyncToDisk(FFile);
-}
-
-// A take that cannot be put on the disk stores no more.
-void TMyMediaPlayer::PutOnDisk() {
-  if (!FFile || FAppendStopped) return;
-  if (const int error = SyncHeaderAndSound()) StopAppending(WriteFailure(error));
-}
-
-// The file's final header for what it holds (also after a failed write), on the disk, and the
-// file closed: 0, or the errno of the first step that failed.
-int TMyMediaPlayer::CloseTakeFile() {
-  int error = SyncHeaderAndSound();
-  if (std::fclose(FFile) != 0 && !error) error = errno;
-  FFile = nullptr;
-  return error;
-}
-
 std::string TMyMediaPlayer::WriteFailure(int error) {
   const std::string reason = error ? std::strerror(error) : "the disk refused the data";
   return "Can't write to the wave file (" + reason + "). The recording keeps only what was written before.";
@@ -235,11 +214,11 @@ std::string TMyMediaPlayer::WriteFailure(int error) {
 // may be back with their messages still on the way; those messages write nothing more, also when
 // they come while a failed close is reported and the file is still open.
 void TMyMediaPlayer::SaveCapturedBuffers() {
-  if (!FFile) return;
+  if (!FWriter) return;
   for (size_t next = 0; !FAppendStopped; ++next) {
     // Every buffer out is back: one more takes what the device keeps, at once if there is any. A
     // stop does not speak up when the device refuses it.
-    if (next == FBuffers.size() && QueueNewBuffer(true, false) != MMSYSERR_NOERROR) return;
+    if (next == FBuffers.size() && QueueBuffer(NewBuffer(this), true, false) != MMSYSERR_NOERROR) return;
     const WAVEHDR* buffer = FBuffers[next];  // buffers fill in the order they were queued
     // One filled in part after the stop (by what the device kept) is handed back by another stop.
     if (!(buffer->dwFlags & WHDR_DONE)) waveInStop(FWaveIn);
@@ -258,73 +237,77 @@ void TMyMediaPlayer::OnBufferDone(HWAVEIN, WAVEHDR* buffer) {
   if (bytes > 0) {
     FPeak = MeasurePeak(reinterpret_cast<const uint8_t*>(buffer->lpData), bytes, FBitsPerSample);
     // Once a stop has begun, what the buffer holds is already in the file (the stop saves it).
-    if (FFile && !FStopping) AppendToFile(buffer->lpData, bytes);
+    if (FWriter && !FStopping) AppendToFile(buffer->lpData, bytes);
   }
-  // A device that is gone takes no more buffers: the take cannot go on.
-  if (!FStopping && QueueNewBuffer(false, true) == MMSYSERR_NODRIVER) FRecordingHalted = true;
-  FreeBuffer(buffer);
-}
-
-// Sound is gathered into blocks before it is written. A file that fills up hands the rest on to
-// the next, at a frame's edge.
-void TMyMediaPlayer::AppendToFile(const char* data, DWORD bytes) {
-  const DWORD frame = static_cast<DWORD>(std::max(BlockAlign(FChannels, FBitsPerSample), 1));
-  const DWORD full = FLargestDataSize - FLargestDataSize % frame;
-  const DWORD second = static_cast<DWORD>(BytesPerSecond(FChannels, FBitsPerSample, FSampleRate));
-  while (bytes > 0 && !FAppendStopped) {
-    if (FBytesRecorded >= full) {
-      WriteUnwritten();
-      if (!FAppendStopped) GoOnInNextFile();
-      continue;
-    }
-    const DWORD part = std::min(bytes, full - FBytesRecorded);
-    FUnwritten.insert(FUnwritten.end(), data, data + part);
-    FBytesRecorded += part;
-    data += part;
-    bytes -= part;
-    // The header follows about once a second, and at once while paused, so that a recorder killed
-    // or a machine losing power mid-take leaves a file that players read up to there.
-    const bool headerDue = FBytesRecorded - FBytesInHeader >= second || FPaused;
-    if (FUnwritten.size() >= kWriteBlock || headerDue) WriteUnwritten();
-    if (headerDue) PutOnDisk();
-  }
-}
-
-// Only bytes that reached the file are counted, so the final header always matches the file: a
-// failed write drops what it could not write from the count, and the take stores no more.
-void TMyMediaPlayer::WriteUnwritten() {
-  if (!FFile || FAppendStopped || FUnwritten.empty()) return;
-  errno = 0;
-  const size_t written = std::fwrite(FUnwritten.data(), 1, FUnwritten.size(), FFile);
-  const bool failed = written < FUnwritten.size();
-  FBytesRecorded -= static_cast<DWORD>(FUnwritten.size() - written);
-  FUnwritten.clear();
-  if (failed) StopAppending(WriteFailure(errno));
-}
-
-void TMyMediaPlayer::GoOnInNextFile() {
-  if (const int error = CloseTakeFile()) {
-    StopAppending(WriteFailure(error));
+  if (FStopping) {
+    FreeBuffer(buffer);
     return;
   }
+  // The buffer goes back to the device as its own replacement. A device that is gone takes no
+  // more buffers: the take cannot go on.
+  SetUpBuffer(buffer, buffer->lpData, this);
+  if (QueueBuffer(buffer, false, true) == MMSYSERR_NODRIVER) FRecordingHalted = true;
+}
+
+// Sound is gathered into blocks for the writer, which splits it between the files of the take.
+void TMyMediaPlayer::AppendToFile(const char* data, DWORD bytes) {
+  if (FAppendStopped) return;
+  FBytesHanded += bytes;
+  while (bytes > 0) {
+    const DWORD part = std::min(bytes, static_cast<DWORD>(kWriteBlock - FBlock.size()));
+    FBlock.insert(FBlock.end(), data, data + part);
+    data += part;
+    bytes -= part;
+    if (FBlock.size() == kWriteBlock) HandOverBlock(false);
+  }
+  // The header follows about once a second, and at once while paused, so that a recorder killed
+  // or a machine losing power mid-take leaves a file that players read up to there.
+  const uint64_t second = static_cast<uint64_t>(BytesPerSecond(FChannels, FBitsPerSample, FSampleRate));
+  if (FPaused || FBytesHanded - FBytesWhenPut >= second) HandOverBlock(true);
+  CountBytesRecorded();
+}
+
+void TMyMediaPlayer::HandOverBlock(bool putOnDisk) {
+  if (FAppendStopped) return;
+  if (putOnDisk) FBytesWhenPut = FBytesHanded;
+  FBlock = FWriter->Queue(std::move(FBlock), putOnDisk);
+  FBlock.reserve(kWriteBlock);
+}
+
+// What the display shows of the current file: what it will hold once the writer has it.
+void TMyMediaPlayer::CountBytesRecorded() {
+  FBytesRecorded = static_cast<DWORD>(std::min<uint64_t>(FBytesHanded - FBytesBeforeFile, FileLimit()));
+}
+
+void TMyMediaPlayer::WriteFailed(int error, uint32_t fileBytes) {
+  // Only sound that reached the file is counted, so the final header matches the file.
+  FBytesRecorded = fileBytes;
+  StopAppending(WriteFailure(error));
+}
+
+std::FILE* TMyMediaPlayer::GoOnInNextFile() {
   const std::string next = NextTakeFile ? NextTakeFile() : std::string();
   if (next.empty()) {
     StopAppending("The wave file has reached the largest size a WAV file can hold, and no next file could be made. "
                   "The rest of this recording is not saved.");
-    return;
+    return nullptr;
   }
   // From here on the take is the new file's, whether or not it opens.
   FFileName = next;
-  FBytesRecorded = 0;
-  FBytesInHeader = 0;
-  if (!OpenTakeFile(next))
+  FBytesBeforeFile += FileLimit();
+  CountBytesRecorded();
+  std::FILE* file = OpenTakeFile(next);
+  if (!file) {
+    FBytesRecorded = 0;
     StopAppending("Can't open the wave file " + next + ". The rest of this recording is not saved.");
+  }
+  return file;
 }
 
 void TMyMediaPlayer::StopAppending(const std::string& why) {
   // Set before the report: buffers handled while it runs must neither append nor report again.
   FAppendStopped = true;
-  FReport.Report(why, "Error");
+  if (!FQuiet) FReport.Report(why, "Error");
   FRecordingHalted = true;
 }
 
@@ -426,7 +409,7 @@ void TMyMediaPlayer::ReportMciError(MCIERROR error) {
 }
 
 void TMyMediaPlayer::Shutdown() {
-  if (FWaveInOpen || FFile) EndCapture(false);
+  if (FWaveInOpen || FWriter) EndCapture(false);
   if (FMciOpen) {
     MCI_GENERIC_PARMS params{};
     if (mciSendCommandA(FMciDevice, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&params)) == 0) FMciOpen = false;

@@ -1,18 +1,22 @@
 #pragma once
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/wav_header.h"
 #include "engine/engine_report.h"
+#include "engine/take_writer.h"
 #include "engine/wave_file.h"  // CreateWaveFile, which makes the file every recording starts from
 #include "platform/mci.h"
 #include "platform/wavein.h"
 
 // The recorder's one audio object: captures from a wave-in device into a WAV file and plays a
 // file through the media control service. Owned by the main window, whose handle it gives the
-// devices to notify and which shows what the engine reports; all calls on the GUI thread.
+// devices to notify and which shows what the engine reports; all calls on the GUI thread, which
+// never waits for the disk while a take runs: the take's writer thread writes and syncs it, and
+// only Stop (and Shutdown) wait for it, until the file is whole.
 class TMyMediaPlayer {
  public:
   // A file of a take holds at most largestDataSize bytes of sound before the take goes on in the
@@ -67,7 +71,8 @@ class TMyMediaPlayer {
 
   // The file of the running take or playback, or of the last one.
   const std::string& FileName() const { return FFileName; }
-  // The sound bytes of the take's current file.
+  // The sound bytes of the take's current file: while the take runs, those handed to its writer
+  // that no failure has taken back; once it has ended, those the file holds.
   DWORD BytesRecorded() const { return FBytesRecorded; }
   // The devices of the running or last take and playback.
   HWAVEIN WaveIn() const { return FWaveIn; }
@@ -79,18 +84,22 @@ class TMyMediaPlayer {
   void ReportLoss(const CaptureLoss& loss);
   std::string LossText(uint64_t bytes, uint64_t atByte, const std::string& where) const;
   void SaveCapturedBuffers();
-  bool OpenTakeFile(const std::string& path);
+  static std::FILE* OpenTakeFile(const std::string& path);
   void AppendToFile(const char* data, DWORD bytes);
-  void WriteUnwritten();
-  // The file is full: its final header, and the next file for the rest.
-  void GoOnInNextFile();
+  // The block gathered so far goes to the writer; putOnDisk: with everything before it, on the disk.
+  void HandOverBlock(bool putOnDisk);
+  // What the take's writer tells, while it waits.
+  void WriteFailed(int error, uint32_t fileBytes);
+  // The writer has finished the full file: the next for the rest of the take, or null.
+  std::FILE* GoOnInNextFile();
   void StopAppending(const std::string& why);
-  int WriteHeader();
-  int SyncHeaderAndSound();
-  void PutOnDisk();
-  int CloseTakeFile();
+  // The most sound one file of the take holds, in whole frames.
+  DWORD FileLimit() const;
+  void CountBytesRecorded();
   static std::string WriteFailure(int error);
-  MMRESULT QueueNewBuffer(bool stopAtPrepareFailure, bool reportFailures);
+  // Hands buffer (a new one, or one the device has handed back) to the device: the result of the
+  // call that failed, or of the add. A buffer the device did not take is freed.
+  MMRESULT QueueBuffer(WAVEHDR* buffer, bool stopAtPrepareFailure, bool reportFailures);
   void ReportWaveInError(MMRESULT error);
   void ReportMciError(MCIERROR error);
   MCIERROR SendToDevice(UINT command, DWORD flags, void* params);
@@ -102,7 +111,7 @@ class TMyMediaPlayer {
   int FSampleRate = 0;
   int FBitsPerSample = 0;
   std::string FFileName;
-  std::FILE* FFile = nullptr;
+  std::unique_ptr<TakeWriter> FWriter;  // the running take's, which holds its file
   HWAVEIN FWaveIn = nullptr;
   DWORD FBytesRecorded = 0;
   bool FStopping = false;
@@ -112,9 +121,12 @@ class TMyMediaPlayer {
   bool FAppendStopped = false;    // a write failed, or a full file had no next
   bool FRecordingHalted = false;
   bool FPaused = false;
-  DWORD FBytesInHeader = 0;       // the data size the header on disk gives
   uint64_t FLossTold = 0;         // bytes lost that NewLoss has told of
-  std::vector<char> FUnwritten;   // the end of FBytesRecorded, gathered for the next write
+  bool FQuiet = false;            // a shutdown: the writer's failures are not reported
+  uint64_t FBytesHanded = 0;      // of the take, to the writer
+  uint64_t FBytesBeforeFile = 0;  // of the take, in the files before the current one
+  uint64_t FBytesWhenPut = 0;     // FBytesHanded when the writer was last asked to put the take on the disk
+  TakeWriter::Block FBlock;       // the sound gathered for the writer's next block
   const DWORD FLargestDataSize;
   std::vector<WAVEHDR*> FBuffers;  // handed to the device and not yet back, in the order queued
 };

@@ -134,7 +134,9 @@ void TFormMain::ConnectHandlers() {
   click(TbnExit, &TFormMain::TbnExitClick);
   click(TbnAbout, &TFormMain::TbnAboutClick);
   click(TbnHelp, &TFormMain::TbnHelpClick);
-  connect(TimerMedia, &QTimer::timeout, this, [this] { TimerMediaTimer(TimerMedia); });
+  connect(TimerMedia, &QTimer::timeout, this, [this] {
+    if (Exposed()) TimerMediaTimer(TimerMedia);
+  });
   connect(TimerProgressBar, &QTimer::timeout, this, [this] { TimerProgressBarTimer(TimerProgressBar); });
   connect(TimerNotice, &QTimer::timeout, this, [this] { ShowStateStatus(); });
   WireChrome();
@@ -242,6 +244,7 @@ void TFormMain::ShowReports() {
   }
   FReportsPosted = false;
   for (const std::function<void()>& step : std::exchange(FAfterReports, {})) step();
+  EndHaltedTake();
 }
 
 void TFormMain::AfterReports(std::function<void()> step) {

@@ -134,6 +134,7 @@ class TFormMain : public TForm, private EngineReport {
 
  protected:
   void Dispatch(TMessage& message) override;
+  void ExposedChanged() override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -212,13 +213,21 @@ class TFormMain : public TForm, private EngineReport {
   void ShowStateStatus();
   // Without a sound card nothing can be recorded or played, in any state.
   bool HasSoundDevice() const { return FDeviceId >= 0; }
+  // The display timers run as the state's row says; the meter's only while somebody can see the
+  // window.
+  void RunDisplayTimers();
   void StopDisplayTimers();
+  // Time, size and level as they are now, as the media timer shows them.
+  void ShowMediaValues();
   // The files of the running or last take, as they are listed.
   struct TakeFile {
     std::string path, caption, duration;
   };
   std::vector<TakeFile> FTakeFiles;
   void ListFinishedRecording(int32_t number);
+  // A take that can store no more sound (the device gone, the disk refusing it) ends as Stop ends
+  // it, once the engine's messages, which say why, have been read.
+  void EndHaltedTake();
   // The engine's file is full: lists it and makes the next for the take to go on in, said in the
   // status line; "" when none can be made.
   std::string MakeNextTakeFile();

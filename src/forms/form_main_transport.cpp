@@ -77,12 +77,7 @@ void TFormMain::SetState(TransportState state) {
   QWidget* const focused = focusWidget();
   FState = state;
   const StateDisplay& display = kDisplays[state];
-  if (display.timersRunning) {
-    TimerMedia->start();
-    TimerProgressBar->start();
-  } else {
-    StopDisplayTimers();
-  }
+  RunDisplayTimers();
   ShowStateStatus();
   TbnPause->SetHint(display.pauseHint);
   TbnRecord->setEnabled(!display.busy && HasSoundDevice());
@@ -120,6 +115,27 @@ void TFormMain::ShowNotice(const std::string& text, const std::string& detail) {
   LblStatus->setToolTip(QFile::decodeName(detail.c_str()));
   LblStatus->setAccessibleDescription(LblStatus->toolTip());
   TimerNotice->start();
+}
+
+// While nobody can see the window the meter's timer rests, and the media timer's tick shows
+// nothing: it only wakes the window, once a second, for the buffers the capture has handed back.
+void TFormMain::RunDisplayTimers() {
+  if (!kDisplays[FState].timersRunning) {
+    StopDisplayTimers();
+    return;
+  }
+  TimerMedia->start();
+  if (Exposed())
+    TimerProgressBar->start();
+  else
+    TimerProgressBar->stop();
+}
+
+// Nothing is painted that nobody sees: a window minimized, unmapped or on another workspace wakes
+// for the capture alone, and once it is seen again it shows what is current at once.
+void TFormMain::ExposedChanged() {
+  if (Exposed() && kDisplays[FState].timersRunning) ShowMediaValues();
+  RunDisplayTimers();
 }
 
 void TFormMain::StopDisplayTimers() {
@@ -258,14 +274,18 @@ void TFormMain::EndPlayback() {
 
 void TFormMain::OnWimData(TMessage& message) {
   FPlayer->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), reinterpret_cast<WAVEHDR*>(message.LParam));
-  // A take that can store no more sound ends as Stop ends it, once the engine's message is read.
-  if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted())
-    AfterReports([this] {
-      if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);
-    });
+}
+
+void TFormMain::EndHaltedTake() {
+  if ((FState == tsRecording || FState == tsRecordPaused) && FPlayer->RecordingHalted()) TbnStopClick(TbnStop);
 }
 
 void TFormMain::TimerMediaTimer(QObject*) {
+  ShowMediaValues();
+  LblRun->setVisible(LblRun->isHidden());  // blinks: the visible property, not on-screen state
+}
+
+void TFormMain::ShowMediaValues() {
   if (FState == tsPlaying) {
     const int length = FPlayer->GetPlayLength();
     const int position = FPlayer->GetPlayPosition();
@@ -278,7 +298,6 @@ void TFormMain::TimerMediaTimer(QObject*) {
     if (const std::string lost = FPlayer->NewLoss(); !lost.empty())
       ShowNotice(lost, lost + ". The recording goes on; its end tells of all it lost.");
   }
-  LblRun->setVisible(LblRun->isHidden());  // blinks: the visible property, not on-screen state
 }
 
 void TFormMain::TimerProgressBarTimer(QObject*) {

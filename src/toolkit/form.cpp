@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWindow>
 
 namespace {
 const QEvent::Type kHandleWaiting = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -63,6 +64,32 @@ void TForm::customEvent(QEvent* event) {
     }
     Dispatch(message);
   }
+}
+
+bool TForm::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+      // The window system's side of it: whether it is mapped and on the workspace shown.
+      if (QWindow* window = windowHandle()) window->installEventFilter(this);
+      [[fallthrough]];
+    case QEvent::Hide:
+    case QEvent::WindowStateChange: CheckExposed(); break;
+    default: break;
+  }
+  return handled;
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle()) CheckExposed();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm::CheckExposed() {
+  const bool exposed = isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed();
+  if (exposed == exposed_) return;
+  exposed_ = exposed;
+  ExposedChanged();
 }
 
 TModalForm::TModalForm(QWidget* parent) : QDialog(parent) {}

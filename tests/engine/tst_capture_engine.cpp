@@ -1,15 +1,13 @@
+// ctest-labels: threads
 // Capture on the virtual sound card: the buffer cycle, pause and resume, stop, the peak, the
 // position and duration, every failure message, and the file when writing fails or fills up or
-// does not reach the disk.
-#include <dlfcn.h>
+// does not reach the disk. The take's writer thread writes the file: what it is to show mid-take
+// is waited for.
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <memory>
 
@@ -18,6 +16,7 @@
 #include "engine/wave_file.h"
 #include "support/engine_window.h"
 #include "support/file_contents.h"
+#include "support/watched_disk.h"
 #include "virtual_card/virtual_sound_card.h"
 
 namespace {
@@ -94,50 +93,7 @@ class FileSizeLimit {
   rlimit saved_{};
 };
 
-// The disk under the takes: what the engine's syncs of the watched file put on it (the file's
-// size, and the data size its header gave then), or the error they fail with.
-struct WatchedDisk {
-  std::string path;
-  int syncError = 0;
-  int syncs = 0;
-  qint64 syncedSize = 0;
-  quint32 syncedHeaderCount = 0;
-};
-WatchedDisk disk;
-
-// One watch for one test: the file's syncs are counted from nothing.
-class DiskWatch {
- public:
-  explicit DiskWatch(const QString& path) { disk = {QFileInfo(path).absoluteFilePath().toStdString()}; }
-  ~DiskWatch() { disk = {}; }
-  DiskWatch(const DiskWatch&) = delete;
-  DiskWatch& operator=(const DiskWatch&) = delete;
-};
-
-std::string PathOf(int fd) {
-  char target[PATH_MAX];
-  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
-  return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
-}
 }  // namespace
-
-// In place of the C library's for the engine linked into this test, which calls it through the
-// file sync of the platform.
-extern "C" int fdatasync(int fd) {
-  if (!disk.path.empty() && PathOf(fd) == disk.path) {
-    if (disk.syncError) {
-      errno = disk.syncError;
-      return -1;
-    }
-    struct stat status {};
-    fstat(fd, &status);
-    ++disk.syncs;
-    disk.syncedSize = status.st_size;
-    if (pread(fd, &disk.syncedHeaderCount, 4, 40) != 4) disk.syncedHeaderCount = 0;
-  }
-  static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
-  return real(fd);
-}
 
 class CaptureEngine : public QObject {
   Q_OBJECT
@@ -257,8 +213,8 @@ class CaptureEngine : public QObject {
     QCoreApplication::sendPostedEvents();
     const uint64_t beforeBytes = rec.BytesIn(before);
     QCOMPARE(rec.player->BytesRecorded(), DWORD(beforeBytes));
-    QCOMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + beforeBytes));
-    QCOMPARE(rec.Header(), rec.FinalHeader());
+    QTRY_COMPARE(rec.File().size(), qsizetype(kWaveHeaderSize + beforeBytes));
+    QTRY_COMPARE(rec.Header(), rec.FinalHeader());
     const size_t returned = rec.window.returnedBytes.size();
     const int position = rec.player->GetRecordPosition();
     rec.Run(500);
@@ -313,10 +269,12 @@ class CaptureEngine : public QObject {
     QVERIFY(rec.Start());
     for (int second = 1; second <= 3; ++second) {
       rec.Run(1000);
+      const qint64 recorded = rec.player->BytesRecorded();
+      const auto headerCount = [&rec] { return qint64(qFromLittleEndian<quint32>(rec.Header().constData() + 40)); };
+      QTRY_VERIFY2(headerCount() > recorded - 176400, qPrintable(QString("%1 of %2").arg(headerCount()).arg(recorded)));
       const QByteArray file = rec.File();
       const qint64 told = qFromLittleEndian<quint32>(file.constData() + 40);
-      const qint64 recorded = rec.player->BytesRecorded();
-      QVERIFY2(told > recorded - 176400 && told <= recorded, qPrintable(QString("%1 of %2").arg(told).arg(recorded)));
+      QVERIFY(told <= recorded);
       QCOMPARE(file.left(kWaveHeaderSize), HeaderBytes(2, 16, 44100, static_cast<uint32_t>(told)));
       QCOMPARE(file.mid(kWaveHeaderSize, told), PatternBytes(0, static_cast<uint64_t>(told)));
     }
@@ -326,21 +284,23 @@ class CaptureEngine : public QObject {
   // second: the header and its sound are synced about once a second, at Pause and at Stop.
   void takeReachesTheDisk() {
     Recording rec;
-    DiskWatch watch(rec.path);
+    WatchedDisk disk(rec.path);
     QVERIFY(rec.Start());
     for (int second = 1; second <= 2; ++second) {
       rec.Run(1100);  // a second's sound in whole buffers
-      QCOMPARE(disk.syncs, second);
-      QCOMPARE(disk.syncedHeaderCount, qFromLittleEndian<quint32>(rec.Header().constData() + 40));
-      QVERIFY(disk.syncedSize >= kWaveHeaderSize + qint64(disk.syncedHeaderCount));
+      QTRY_COMPARE(disk.Syncs().count, second);
+      const DiskSyncs synced = disk.Syncs();
+      QCOMPARE(synced.headerCount, qFromLittleEndian<quint32>(rec.Header().constData() + 40));
+      QVERIFY(synced.size >= kWaveHeaderSize + qint64(synced.headerCount));
     }
-    const auto syncedWhole = [&rec] {
-      return disk.syncedSize == rec.File().size() && disk.syncedHeaderCount == rec.player->BytesRecorded();
+    const auto syncedWhole = [&rec, &disk] {
+      const DiskSyncs synced = disk.Syncs();
+      return synced.size == rec.File().size() && synced.headerCount == rec.player->BytesRecorded();
     };
     rec.Run(300);
     QVERIFY(rec.player->PauseRecord());
     QCoreApplication::sendPostedEvents();
-    QVERIFY(syncedWhole());
+    QTRY_VERIFY(syncedWhole());
     QVERIFY(rec.player->ResumeRecord());
     rec.Run(300);
     QVERIFY(rec.player->StopRecord());
@@ -350,7 +310,7 @@ class CaptureEngine : public QObject {
   }
 
   void failedSync_data() {
-    QTest::addColumn<int>("failingFrom");  // ms into the take, which lasts 1.5 s
+    QTest::addColumn<int>("failingFrom");  // ms into the take, which lasts 1.5 s (its first sync after 1.02 s)
     QTest::newRow("the first second's") << 0;
     QTest::newRow("at the stop") << 1500;
   }
@@ -359,12 +319,13 @@ class CaptureEngine : public QObject {
   void failedSync() {
     QFETCH(int, failingFrom);
     Recording rec;
-    DiskWatch watch(rec.path);
+    WatchedDisk disk(rec.path);
     QVERIFY(rec.Start());
     rec.Run(failingFrom);
-    disk.syncError = EIO;
+    if (failingFrom >= 1100) QTRY_COMPARE(disk.Syncs().count, 1);  // the first second's is on the disk
+    disk.FailSyncs(EIO);
     rec.Run(1500 - failingFrom);
-    QCOMPARE(rec.player->RecordingHalted(), failingFrom < 1000);
+    QTRY_COMPARE(rec.player->RecordingHalted(), failingFrom < 1100);
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(rec.window.reported, QStringList{"Error|Can't write to the wave file (Input/output error). The "
@@ -599,9 +560,9 @@ class CaptureEngine : public QObject {
     CreateWaveFile(2, 16, 44100, rec.path.toStdString());
     if (!file.isEmpty()) rec.path = file;
     QVERIFY(rec.Start(0, false));
-    rec.Run(500);  // more than a block to write
+    rec.Run(1100);  // more than a block to write, and a second's sound, after which the writer writes
+    QTRY_VERIFY(rec.player->RecordingHalted());
     QCOMPARE(rec.player->BytesRecorded(), DWORD(kept));
-    QVERIFY(rec.player->RecordingHalted());
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
     limit.reset();
@@ -638,15 +599,15 @@ class CaptureEngine : public QObject {
       return CreateWaveFile(2, 16, 44100, files.back().toStdString()) ? files.back().toStdString() : std::string();
     };
     QVERIFY(rec.Start());
-    rec.Run(1000);
-    QCOMPARE(rec.player->RecordingHalted(), !nextMade);
+    rec.Run(1100);  // a second's sound, after which the writer writes
+    QTRY_COMPARE(rec.player->RecordingHalted(), !nextMade);
     QVERIFY(finishedFirst);  // a full file has its final header before the next is asked for
     rec.player->StopRecord();
     QCoreApplication::sendPostedEvents();
 
     const uint64_t frameBytes = 4;
     const uint64_t full = largest / frameBytes * frameBytes;
-    const uint64_t kept = nextMade ? rec.BytesIn(1000) : full;
+    const uint64_t kept = nextMade ? rec.BytesIn(1100) : full;
     QCOMPARE(uint64_t(files.size()), nextMade ? (kept + full - 1) / full : 1);
     QByteArray joined;
     for (const QString& file : files) {

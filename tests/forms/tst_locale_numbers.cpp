@@ -1,3 +1,4 @@
+// ctest-labels: threads
 // The byte rate in Settings and the size of a running take are written with the English marks
 // of the program's fixed texts ("44.100 kHz"), a decimal point and commas between the thousands,
 // whatever language the desktop is set to: one meaning for a point in every window.

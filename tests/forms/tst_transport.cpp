@@ -1,6 +1,6 @@
 // ctest-labels: threads
 // Record, pause, resume, stop and play from the main window on the virtual sound card, the
-// display timers, and the Save and Remove commands.
+// display timers, a take on a slow disk, and the Save and Remove commands.
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,10 +8,12 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "core/paths.h"
 #include "core/size_text.h"
@@ -22,6 +24,7 @@
 #include "support/file_contents.h"
 #include "support/modal_driver.h"
 #include "support/ordinary_user.h"
+#include "support/watched_disk.h"
 #include "virtual_card/virtual_sound_card.h"
 
 Q_DECLARE_METATYPE(TransportState)
@@ -35,6 +38,10 @@ struct Recorder {
     FormMain = form.get();
     form->DoCreate();
     form->SetDefaultDir(folder.path().toStdString() + "/");
+    // Shown, as the program shows it: a window nobody sees runs no display timers (which the
+    // tests of the timers see).
+    form->show();
+    static_cast<void>(QTest::qWaitForWindowExposed(form.get()));
   }
   ~Recorder() {
     form.reset();
@@ -125,6 +132,27 @@ class SmallDisk {
 };
 
 qint64 FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
+
+// Counts the paints of a window and everything in it, and keeps what LblTime showed at its first.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(TFormMain& form) : form_(form) {
+    form.installEventFilter(this);
+    for (QWidget* widget : form.findChildren<QWidget*>()) widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++count;
+      if (watched == form_.LblTime && firstTime.isEmpty()) firstTime = form_.LblTime->text();
+    }
+    return false;
+  }
+  int count = 0;
+  QString firstTime;
+
+ private:
+  TFormMain& form_;
+};
 }  // namespace
 
 class Transport : public QObject {
@@ -477,34 +505,40 @@ class Transport : public QObject {
   }
 
   void takeThatCannotGoOnEnds_data() {
-    QTest::addColumn<bool>("unplugged");  // else the disk fills up
+    QTest::addColumn<QString>("trouble");
     QTest::addColumn<bool>("paused");
-    QTest::newRow("disk full") << false << false;
-    QTest::newRow("card unplugged") << true << false;
-    QTest::newRow("card unplugged while paused") << true << true;
+    QTest::newRow("disk full") << "disk full" << false;
+    QTest::newRow("a sync refused at the pause") << "sync refused" << true;
+    QTest::newRow("card unplugged") << "unplugged" << false;
+    QTest::newRow("card unplugged while paused") << "unplugged" << true;
   }
-  // A take that can store no more sound ends after the one message, as Stop ends it: its row is
-  // listed, its header counts what the file holds, and the window is back to Ready.
+  // A take that can store no more sound ends after the one message, as Stop ends it, also while
+  // it is paused: its row is listed, its header counts what the file holds, and the window is
+  // back to Ready.
   void takeThatCannotGoOnEnds() {
-    QFETCH(bool, unplugged);
+    QFETCH(QString, trouble);
     QFETCH(bool, paused);
     Recorder r;
     std::unique_ptr<SmallDisk> disk;
+    WatchedDisk syncs(QString::fromStdString(r.Path("Untitled0.wav")));
     QString message = "The sound input device is not there: it was unplugged, or no driver is installed for it.";
-    if (!unplugged) {
+    if (trouble == "disk full") {
       disk = std::make_unique<SmallDisk>();
       r.form->SetDefaultDir(disk->Folder());
       message = "Can't write to the wave file (" + disk->Refusal() + "). The recording keeps only what was written before.";
+    } else if (trouble == "sync refused") {
+      syncs.FailSyncs(EIO);
+      message = "Can't write to the wave file (Input/output error). The recording keeps only what was written before.";
     }
     r.form->TbnRecord->click();
     r.Advance(200);
     if (paused) r.form->TbnPause->click();
-    if (unplugged) r.card.waveIn.Unplug();
-    r.Advance(500);  // 64 KiB is 370 ms of it
+    if (trouble == "unplugged") r.card.waveIn.Unplug();
+    r.Advance(1000);  // the writer takes the sound a second at a time; 64 KiB is 370 ms of it
+    QTRY_COMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.driver.messages.size(), size_t(1));
     QCOMPARE(r.driver.messages[0].text, message);
     QCOMPARE(r.driver.messages[0].caption, QString("Error"));
-    QCOMPARE(r.form->State(), tsIdle);
     QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
     QCOMPARE(r.Buttons(), QString("1100"));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
@@ -534,8 +568,8 @@ class Transport : public QObject {
     r.Advance(500);
     QCOMPARE(r.form->LblStatus->text(), QString("Recording"));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 0);
-    r.Advance(500);
-    QCOMPARE(r.form->LblStatus->text(), QString("Next: Untitled2.wav"));
+    r.Advance(600);  // the writer takes the sound a second at a time
+    QTRY_COMPARE(r.form->LblStatus->text(), QString("Next: Untitled2.wav"));
     QCOMPARE(r.form->LblStatus->toolTip(),
              QString("Untitled0.wav holds as much as a WAV file can: the recording goes on in Untitled2.wav."));
     QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
@@ -557,7 +591,7 @@ class Transport : public QObject {
       QCOMPARE(qint64(qFromLittleEndian<quint32>(file.constData() + 40)) + 44, qint64(file.size()));
       joined += file.mid(44);
     }
-    QCOMPARE(joined.size(), 176400);
+    QCOMPARE(joined.size(), 194040);
     for (qsizetype i = 0; i < joined.size(); ++i)
       if (static_cast<uint8_t>(joined[i]) != pattern(static_cast<uint64_t>(i))) QFAIL(qPrintable(QString("byte %1").arg(i)));
   }
@@ -817,6 +851,143 @@ class Transport : public QObject {
     r.form->TbnStop->click();
     QTRY_COMPARE(r.driver.messages.size(), size_t(1));
     QVERIFY(r.driver.messages[0].text.startsWith(told.section(" into the recording", 0, 0)));
+  }
+
+  void unseenWindowPaintsNothing_data() {
+    QTest::addColumn<bool>("minimized");  // else unmapped
+    QTest::newRow("minimized") << true;
+    QTest::newRow("unmapped") << false;
+  }
+  // While nobody can see the window mid-take, nothing of it is painted, its meter's timer rests and
+  // the media timer's tick shows nothing; the first paint once it is seen again shows the current
+  // time, size and level.
+  void unseenWindowPaintsNothing() {
+    QFETCH(bool, minimized);
+    Recorder r;
+    r.card.waveIn.devices[0].samples = [](uint64_t offset) -> uint8_t { return offset % 2 ? 0x40 : 0x00; };
+    r.form->TbnRecord->click();
+    r.Advance(1000);
+    r.form->TimerMediaTimer(nullptr);
+    const QString timeBefore = r.form->LblTime->text();
+    QTest::qWait(50);  // painted as it is now
+    PaintWatch painted(*r.form);
+    if (minimized)
+      r.form->showMinimized();
+    else
+      r.form->hide();
+    QVERIFY(!r.form->TimerProgressBar->isActive());
+    r.Advance(3000);
+    QTest::qWait(1200);  // long enough for each timer to tick
+    QCOMPARE(painted.count, 0);
+    QCOMPARE(r.form->LblTime->text(), timeBefore);
+    if (minimized)
+      r.form->showNormal();
+    else
+      r.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(r.form.get()));
+    // At once, not at the timer's next tick.
+    QCOMPARE(r.form->LblTime->text(), QString("00:00:04"));
+    QCOMPARE(r.form->LblSize->text(), QString::fromStdString(FormatKBytes(r.form->Player()->BytesRecorded())));
+    QCOMPARE(r.form->ProgressBarVol->value(), r.form->Player()->GetPeak());
+    QVERIFY(r.form->TimerMedia->isActive() && r.form->TimerProgressBar->isActive());
+    QTRY_VERIFY(!painted.firstTime.isEmpty());
+    QCOMPARE(painted.firstTime, QString("00:00:04"));
+    r.form->TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  // While nobody can see the window its thread still wakes for the buffers the capture hands back,
+  // which wait for it unhurried: a take left minimized goes on reaching the disk. The sound comes
+  // from a thread of its own here, as from the product's capture, while the window's thread sleeps.
+  void unseenWindowStillTakesTheSound() {
+    // Nothing else wakes its thread: no dialog driver polls.
+    VirtualSoundCard card;
+    card.AddDevice("Card", 0xFFFFF);
+    QTemporaryDir folder;
+    TFormMain form;
+    form.DoCreate();
+    form.SetDefaultDir(folder.path().toStdString() + "/");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.TbnRecord->click();
+    form.hide();
+    const QString path = folder.filePath("Untitled0.wav");
+    quint32 counted = 0;
+    std::thread capture([&] {
+      for (int ms = 0; ms < 2500; ms += 10) {
+        card.waveIn.Advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      counted = qFromLittleEndian<quint32>(FileContents(path).constData() + 40);
+    });
+    QEventLoop sleeping;
+    QTimer::singleShot(3000, &sleeping, &QEventLoop::quit);
+    sleeping.exec();
+    capture.join();
+    QVERIFY2(counted >= 176400 / 2, qPrintable(QString::number(counted)));  // half a second of it at least
+    form.TbnStop->click();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  // On a disk whose every sync takes 2 s (a USB stick, a network share) the window never waits for
+  // one while the take runs: each step of the take and each click on Pause is handled well within
+  // a sync, Stop waits for no more than the sync under way and its own. The file is whole, and
+  // synced at most once a second.
+  void slowDiskKeepsTheWindowAnswering() {
+    constexpr qint64 kSyncMs = 2000;
+    Recorder r;
+    const auto pattern = [](uint64_t offset) { return static_cast<uint8_t>(offset * 7 + offset / 251); };
+    r.card.waveIn.devices[0].samples = pattern;
+    const QString path = QString::fromStdString(r.Path("Untitled0.wav"));
+    WatchedDisk disk(path);
+    disk.DelaySyncs(std::chrono::milliseconds(kSyncMs));
+    QElapsedTimer take;
+    take.start();
+    r.form->TbnRecord->click();
+    qint64 longestStep = 0;
+    const auto play = [&](int ms) {  // the card's sound as it comes in real time
+      for (int done = 0; done < ms; done += 10) {
+        QElapsedTimer step;
+        step.start();
+        r.Advance(10);
+        longestStep = std::max(longestStep, step.elapsed());
+        QTest::qSleep(10);
+      }
+    };
+    const auto click = [&r](TToolButton* button) {
+      QElapsedTimer answer;
+      answer.start();
+      button->click();
+      return answer.elapsed();
+    };
+    play(2500);
+    QVERIFY(click(r.form->TbnPause) < kSyncMs / 2);
+    QCOMPARE(r.form->LblStatus->text(), QString("Record Paused"));
+    play(500);
+    // Paused, the take reaches the disk whole, as soon as the disk takes it.
+    const auto syncedWhole = [&] {
+      const DiskSyncs synced = disk.Syncs();
+      return synced.size == FileSize(r.Path("Untitled0.wav")) &&
+             synced.headerCount == r.form->Player()->BytesRecorded();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(syncedWhole(), 4 * kSyncMs);
+    QVERIFY(click(r.form->TbnPause) < kSyncMs / 2);
+    QCOMPARE(r.form->LblStatus->text(), QString("Recording"));
+    play(1500);
+    QVERIFY(longestStep < kSyncMs / 2);
+    QVERIFY(click(r.form->TbnStop) < 2 * kSyncMs + kSyncMs / 2);
+    QCOMPARE(r.form->LblStatus->text(), QString("Ready"));
+    QVERIFY(syncedWhole());
+    QVERIFY(disk.Syncs().count <= take.elapsed() / 1000);
+    const QByteArray file = FileContents(r.Path("Untitled0.wav"));
+    const uint32_t counted = qFromLittleEndian<quint32>(file.constData() + 40);
+    QCOMPARE(qint64(counted) + 44, qint64(file.size()));
+    QCOMPARE(counted, r.form->Player()->BytesRecorded());
+    QCOMPARE(counted, uint32_t(176400 * 4));
+    for (qsizetype i = 44; i < file.size(); ++i)
+      if (static_cast<uint8_t>(file[i]) != pattern(static_cast<uint64_t>(i - 44))) QFAIL(qPrintable(QString("byte %1").arg(i)));
+    QCOMPARE(r.form->LvwSoundFile->topLevelItemCount(), 1);
+    QVERIFY(r.driver.messages.empty());
   }
 
   void closingWhileRecordingKeepsTheRecording() {
