@@ -8,10 +8,13 @@
 #include "platform/termination_signals.h"
 #include "sound/sound_card.h"
 #include "toolkit/application.h"
+#include "toolkit/qt_log.h"
 #include "toolkit/termination_watch.h"
 
 int main(int argc, char** argv) {
-  // First, so that a request to end during start-up, even while its first box is open, ends the
+  // Before anything that may fail and say so.
+  InstallQtLog();
+  // Then, so that a request to end during start-up, even while its first box is open, ends the
   // program as at any other time.
   CatchTerminationSignals();
   // The window's repaints are small (the level meter, a label). Through shared memory, each one

@@ -1,6 +1,7 @@
 #include "engine/my_media_player.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "core/format_time.h"
 #include "core/peak.h"
 #include "core/wav_header.h"
+#include "platform/log.h"
 
 namespace {
 constexpr DWORD kBufferSize = 4096;
@@ -96,7 +98,11 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format, const std::
 // The sound goes after the header the file was made with.
 std::FILE* TMyMediaPlayer::OpenTakeFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "r+b");
-  if (!file) return nullptr;
+  if (!file) {
+    const int error = errno;
+    LogFailure(LogLayer::kEngine, error, "Can't open " + path + " to record into");
+    return nullptr;
+  }
   // Unbuffered: the engine gathers its own blocks, and a failed write is seen at the write.
   std::setvbuf(file, nullptr, _IONBF, 0);
   std::fseek(file, 0, SEEK_END);
@@ -159,10 +165,11 @@ void TMyMediaPlayer::EndCapture(bool report) {
     SaveCapturedBuffers();
     waveInReset(FWaveIn);
     if (GetCaptureLoss(FWaveIn, &loss) != MMSYSERR_NOERROR) loss = {};
-    if (waveInClose(FWaveIn) == MMSYSERR_NOERROR)
-      FWaveInOpen = false;
-    else if (report)
-      FReport.Report("Failed to close wave in device.", "Error!");
+    const MMRESULT closeResult = waveInClose(FWaveIn);
+    FWaveInOpen = closeResult != MMSYSERR_NOERROR;
+    if (FWaveInOpen)
+      LogWarning(LogLayer::kEngine, "Can't close the wave-in device: error " + std::to_string(closeResult));
+    if (FWaveInOpen && report) FReport.Report("Failed to close wave in device.", "Error!");
   }
   if (FWriter) {
     HandOverBlock(false);
@@ -171,6 +178,7 @@ void TMyMediaPlayer::EndCapture(bool report) {
     const int error = FWriter->Finish();
     FQuiet = false;
     FWriter.reset();
+    if (error) LogFailure(LogLayer::kEngine, error, "Can't finish " + FFileName);
     // After a failed write the take has said what it keeps.
     if (error && report && !FAppendStopped) FReport.Report(WriteFailure(error), "Error");
   }
@@ -181,8 +189,9 @@ void TMyMediaPlayer::EndCapture(bool report) {
 void TMyMediaPlayer::ReportLoss(const CaptureLoss& loss) {
   const std::string where = loss.times == 1 ? ", " : ", in " + std::to_string(loss.times) + " places, the first ";
   const std::string lost = LossText(loss.bytes, loss.firstAtByte, where);
-  if (!lost.empty())
-    FReport.Report(lost + ": the system did not let Orvellis take the sound from the card in time.", "Error");
+  if (lost.empty()) return;
+  LogWarning(LogLayer::kEngine, FFileName + ": " + lost);
+  FReport.Report(lost + ": the system did not let Orvellis take the sound from the card in time.", "Error");
 }
 
 // "About N ms of sound could not be recorded, HH:MM:SS into the recording", or "" for no loss.
@@ -307,6 +316,7 @@ std::FILE* TMyMediaPlayer::GoOnInNextFile() {
 void TMyMediaPlayer::StopAppending(const std::string& why) {
   // Set before the report: buffers handled while it runs must neither append nor report again.
   FAppendStopped = true;
+  LogWarning(LogLayer::kEngine, FFileName + ": " + why);
   if (!FQuiet) FReport.Report(why, "Error");
   FRecordingHalted = true;
 }
@@ -334,6 +344,9 @@ void TMyMediaPlayer::ReportWaveInError(MMRESULT error) {
   char text[MAXERRORLENGTH];
   if (waveInGetErrorTextA(error, text, MAXERRORLENGTH) != MMSYSERR_NOERROR)
     std::snprintf(text, sizeof text, "The sound input device failed with error %u.", static_cast<unsigned>(error));
+  LogWarning(LogLayer::kEngine, "Wave-in error " + std::to_string(error) + " at " + std::to_string(FSampleRate) +
+                                    " Hz " + std::to_string(FBitsPerSample) + "-bit " + std::to_string(FChannels) +
+                                    "-channel into " + FFileName + ": " + text);
   FReport.Report(text, "Error");
 }
 
@@ -397,14 +410,16 @@ int TMyMediaPlayer::GetPlayLength() {
 }
 
 void TMyMediaPlayer::OnPlayEnded(WPARAM notifyCode) {
-  if (notifyCode == MCI_NOTIFY_FAILURE)
-    FReport.Report("The sound output device stopped working: the playback has ended.", "Error");
+  if (notifyCode != MCI_NOTIFY_FAILURE) return;
+  LogWarning(LogLayer::kEngine, "The sound output device failed while playing " + FFileName);
+  FReport.Report("The sound output device stopped working: the playback has ended.", "Error");
 }
 
 void TMyMediaPlayer::ReportMciError(MCIERROR error) {
   char text[MAXERRORLENGTH_MCI];
   if (!mciGetErrorStringA(error, text, MAXERRORLENGTH_MCI))
     std::snprintf(text, sizeof text, "The media device failed with error %u.", static_cast<unsigned>(error));
+  LogWarning(LogLayer::kEngine, "Media device error " + std::to_string(error) + " playing " + FFileName + ": " + text);
   FReport.Report(text, "Error");
 }
 
@@ -412,6 +427,9 @@ void TMyMediaPlayer::Shutdown() {
   if (FWaveInOpen || FWriter) EndCapture(false);
   if (FMciOpen) {
     MCI_GENERIC_PARMS params{};
-    if (mciSendCommandA(FMciDevice, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&params)) == 0) FMciOpen = false;
+    const MCIERROR error = mciSendCommandA(FMciDevice, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&params));
+    FMciOpen = error != 0;
+    if (FMciOpen)
+      LogWarning(LogLayer::kEngine, "Can't close the playback of " + FFileName + ": error " + std::to_string(error));
   }
 }

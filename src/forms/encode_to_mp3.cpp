@@ -11,6 +11,7 @@
 #include "platform/file_access.h"
 #include "platform/replacing_file.h"
 #include "toolkit/application.h"
+#include "toolkit/qt_log.h"
 
 namespace {
 // Makes the job's dialog, as ProcessForm, and frees it again, leaving ProcessForm null.
@@ -69,15 +70,26 @@ bool EncodeToMp3(const std::string& source, const std::string& destination, cons
     // Only once the reader has left may the dialog go, and the handles with the encoder.
     reader.Finish();
     warned = ProcessForm->Warned();
-  } catch (const std::exception&) {
-    return false;  // the dialog or the reader could not be set up; the child never ran
+  } catch (const std::exception& error) {
+    // The dialog or the reader could not be set up; the child never ran.
+    qCWarning(FormsLog).noquote() << "Can't set up the conversion of" << QFile::decodeName(source.c_str()) + ":"
+                                  << error.what();
+    return false;
   }
 
   if (!resumed) return ReportNotStarted(encoderPath);
   if (result != mrOk) return false;  // cancelled: what the encoder had written goes with output
   // One verdict: the encoder ended well and wrote an MP3 file, which is now in the destination's place.
   // A warning is told, once, but does not change it.
-  const bool succeeded = encoder.Succeeded() && output.Written() && output.Replace();
-  if (!succeeded || warned) Application->MessageBox("Error occurred in mp3 encoding...", "Error", MB_OK);
-  return succeeded;
+  const char* failure = !encoder.Succeeded() ? "the encoder did not end with exit code 0"
+                        : !output.Written()  ? "the encoder wrote nothing"
+                        : !output.Replace()  ? "its file could not take the destination's place"
+                                             : nullptr;
+  if (failure)
+    qCWarning(FormsLog).noquote() << "Converting" << QFile::decodeName(source.c_str()) << "to"
+                                  << QFile::decodeName(destination.c_str()) << "failed:" << failure;
+  if (warned)
+    qCWarning(FormsLog).noquote() << "The encoder warned while converting" << QFile::decodeName(source.c_str());
+  if (failure || warned) Application->MessageBox("Error occurred in mp3 encoding...", "Error", MB_OK);
+  return !failure;
 }

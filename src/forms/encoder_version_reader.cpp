@@ -1,5 +1,9 @@
 #include "forms/encoder_version_reader.h"
 
+#include <QFile>
+
+#include "toolkit/qt_log.h"
+
 namespace {
 constexpr int kPatienceMilliseconds = 2000;
 }  // namespace
@@ -16,7 +20,11 @@ EncoderVersionReader::EncoderVersionReader(const std::string& encoderPath,
   }
   watch_ = std::make_unique<TBackThread>(encoder_->ReadPipe(), encoder_->Process(), *this);
   patience_.setSingleShot(true);
-  connect(&patience_, &QTimer::timeout, this, [this] { Deliver({}); });
+  connect(&patience_, &QTimer::timeout, this, [this, encoderPath] {
+    qCWarning(FormsLog).noquote() << QFile::decodeName(encoderPath.c_str()) << "--version gave no answer within"
+                                  << kPatienceMilliseconds << "ms";
+    Deliver({});
+  });
   patience_.start(kPatienceMilliseconds);
 }
 

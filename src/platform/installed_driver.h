@@ -16,6 +16,12 @@ class InstalledDriver {
     return driver ? (driver->*call)(std::forward<Args>(args)...) : absent;
   }
 
+  // The call on the installed driver; nothing when none is installed.
+  template <typename... Params, typename... Args>
+  void Call(void (Driver::*call)(Params...), Args&&... args) {
+    if (Driver* driver = driver_) (driver->*call)(std::forward<Args>(args)...);
+  }
+
  private:
   std::atomic<Driver*> driver_{nullptr};
 };

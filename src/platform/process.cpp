@@ -13,8 +13,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <utility>
 
 #include "platform/file_access.h"
+#include "platform/log.h"
 
 // A process handle is a process descriptor (pidfd): it can be polled for the child's end and
 // signalled without any risk of reaching a later process that got the same number. The child
@@ -24,8 +27,8 @@
 // its program; the child writes back why exec failed, or the socket simply closes on exec.
 struct HandleObject {
   enum class Kind { PipeEnd, Process, Thread, Standard };
-  HandleObject(Kind kind, int fd, bool inheritable, pid_t pid = 0)
-      : kind(kind), fd(fd), inheritable(inheritable), pid(pid) {}
+  HandleObject(Kind kind, int fd, bool inheritable, pid_t pid = 0, std::string program = {})
+      : kind(kind), fd(fd), inheritable(inheritable), pid(pid), program(std::move(program)) {}
 
   const Kind kind;
   const int fd;
@@ -33,6 +36,7 @@ struct HandleObject {
 
   // Process
   const pid_t pid;  // also its process group
+  const std::string program;  // and Thread: the child's, for the log
   std::atomic<bool> reaped{false};
   DWORD exitCode = STILL_ACTIVE;
 
@@ -61,6 +65,23 @@ DWORD ExitCodeOf(const siginfo_t& info) {
   return info.si_code == CLD_EXITED ? static_cast<DWORD>(info.si_status) : 128 + static_cast<DWORD>(info.si_status);
 }
 
+std::string ChildName(const HandleObject& handle) {
+  return handle.program + (handle.pid ? " (process " + std::to_string(handle.pid) + ")" : "");
+}
+
+// Whoever started the child sees only a code; how it ended is kept for a bug report.
+void LogEndOf(const HandleObject& process, const siginfo_t& info) {
+  if (info.si_code == CLD_EXITED) {
+    if (info.si_status != 0)
+      LogWarning(LogLayer::kPlatform, ChildName(process) + " exited with code " + std::to_string(info.si_status));
+    return;
+  }
+  const char* name = sigabbrev_np(info.si_status);
+  LogWarning(LogLayer::kPlatform, ChildName(process) + " was ended by signal " +
+                                      (name ? "SIG" + std::string(name) : std::to_string(info.si_status)) +
+                                      (info.si_code == CLD_DUMPED ? " (core dumped)" : ""));
+}
+
 // Collects the status of a child that has ended; false while it still runs.
 bool Reap(HandleObject& process) {
   if (process.reaped) return true;
@@ -68,6 +89,7 @@ bool Reap(HandleObject& process) {
   if (!CollectEnd(process, WNOHANG, info)) return false;
   process.exitCode = ExitCodeOf(info);
   process.reaped = true;
+  LogEndOf(process, info);
   return true;
 }
 
@@ -125,7 +147,11 @@ void TCommandLine::AppendQuoted(const std::string& word) {
 BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, const SECURITY_ATTRIBUTES* attributes, DWORD size) {
   if (!readPipe || !writePipe) return FALSE;
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return FALSE;
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    const int error = errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't make a pipe");
+    return FALSE;
+  }
   if (size > 0 && size <= INT_MAX) fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(size));
   const bool inheritable = attributes && attributes->bInheritHandle;
   *readPipe = new HandleObject(HandleObject::Kind::PipeEnd, ends[0], inheritable);
@@ -142,7 +168,11 @@ HANDLE GetStdHandle(DWORD which) {
 
 BOOL CreateProcessA(const char* applicationName, const TCommandLine& commandLine, BOOL inheritHandles,
                     DWORD creationFlags, const STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInformation) {
-  if (!applicationName || !startupInfo || !processInformation || !IsExecutableFile(applicationName)) return FALSE;
+  if (!applicationName || !startupInfo || !processInformation) return FALSE;
+  if (!IsExecutableFile(applicationName)) {
+    LogWarning(LogLayer::kPlatform, std::string("Can't start ") + applicationName + ": no executable file there");
+    return FALSE;
+  }
 
   int streams[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   if (startupInfo->dwFlags & STARTF_USESTDHANDLES) {
@@ -157,28 +187,37 @@ BOOL CreateProcessA(const char* applicationName, const TCommandLine& commandLine
   argv.push_back(nullptr);
 
   int channel[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return FALSE;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+    const int error = errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't start " + program);
+    return FALSE;
+  }
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
     close(channel[0]);
     RunChild(parent, channel[1], streams, argv.data());
   }
+  const int forkError = errno;
   close(channel[1]);
   if (pid < 0) {
     close(channel[0]);
+    LogFailure(LogLayer::kPlatform, forkError, "Can't start " + program);
     return FALSE;
   }
   setpgid(pid, pid);  // as the child does, so that the group is there whichever runs first
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) {
+    const int error = errno;
     close(channel[0]);  // the child sees the channel close and ends without running
     waitpid(pid, nullptr, 0);
+    LogFailure(LogLayer::kPlatform, error, "Can't watch " + program + " (process " + std::to_string(pid) + ")");
     return FALSE;
   }
-  auto* process = new HandleObject(HandleObject::Kind::Process, pidfd, false, pid);
-  auto* thread = new HandleObject(HandleObject::Kind::Thread, channel[0], false);
+  auto* process = new HandleObject(HandleObject::Kind::Process, pidfd, false, pid, program);
+  auto* thread = new HandleObject(HandleObject::Kind::Thread, channel[0], false, 0, program);
   *processInformation = {process, thread, static_cast<DWORD>(pid)};
+  LogDebug(LogLayer::kPlatform, "Started " + ChildName(*process) + ", arguments: " + commandLine.Text());
   if (!(creationFlags & CREATE_SUSPENDED) && ResumeThread(thread) == static_cast<DWORD>(-1)) {
     TerminateProcess(process, 127);  // collects the child, which is ending since exec failed
     CloseHandle(thread);
@@ -198,10 +237,19 @@ DWORD ResumeThread(HANDLE thread) {
   do {
     sent = send(thread->fd, &go, 1, MSG_NOSIGNAL);
   } while (sent < 0 && errno == EINTR);
-  if (sent != 1) return kFailed;
+  if (sent != 1) {
+    const int error = errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't let " + thread->program + " run");
+    return kFailed;
+  }
   int execError = 0;
   // Nothing comes back when exec succeeded: the child's end closed with it.
-  if (RetryOnInterrupt(read, thread->fd, &execError, sizeof execError) != 0) return kFailed;
+  const ssize_t told = RetryOnInterrupt(read, thread->fd, &execError, sizeof execError);
+  if (told != 0) {
+    const int error = told > 0 ? execError : errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't run " + thread->program);
+    return kFailed;
+  }
   thread->resumed = true;
   return 1;
 }
@@ -217,7 +265,11 @@ BOOL PeekNamedPipe(HANDLE pipe, DWORD* totalBytesAvail) {
 BOOL ReadFile(HANDLE pipe, void* buffer, DWORD size, DWORD* bytesRead) {
   if (!IsKind(pipe, HandleObject::Kind::PipeEnd) || !bytesRead) return FALSE;
   const ssize_t count = RetryOnInterrupt(read, pipe->fd, buffer, size);
-  if (count < 0) return FALSE;
+  if (count < 0) {
+    const int error = errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't read a pipe");
+    return FALSE;
+  }
   *bytesRead = static_cast<DWORD>(count);
   return TRUE;
 }
@@ -231,7 +283,11 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   do {
     result = poll(&ended, 1, timeout);
   } while (result < 0 && errno == EINTR);
-  if (result < 0) return WAIT_FAILED;
+  if (result < 0) {
+    const int error = errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't wait for " + ChildName(*handle));
+    return WAIT_FAILED;
+  }
   return result == 0 ? WAIT_TIMEOUT : WAIT_OBJECT_0;
 }
 
@@ -239,18 +295,31 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
   if (!IsKind(process, HandleObject::Kind::Process) || process->reaped) return FALSE;
   siginfo_t info;
   const bool endedAlready = CollectEnd(*process, WNOHANG | WNOWAIT, info);
-  // What the child started goes with it, even when the child itself has ended already.
-  kill(-process->pid, SIGKILL);
+  // What the child started goes with it, even when the child itself has ended already; a group
+  // that is gone (the child left it, and nothing stayed) had nothing to kill.
+  if (kill(-process->pid, SIGKILL) != 0 && errno != ESRCH) {
+    const int error = errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't kill the process group of " + ChildName(*process));
+  }
   if (endedAlready) {
     Reap(*process);
     return FALSE;
   }
-  syscall(SYS_pidfd_send_signal, process->fd, SIGKILL, nullptr, 0);  // should it have left its group
-  if (!CollectEnd(*process, 0, info)) return FALSE;
+  // Should it have left its group.
+  if (syscall(SYS_pidfd_send_signal, process->fd, SIGKILL, nullptr, 0) != 0) {
+    const int error = errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't kill " + ChildName(*process));
+  }
+  if (!CollectEnd(*process, 0, info)) {
+    const int error = errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't collect the end of " + ChildName(*process));
+    return FALSE;
+  }
   // It may have ended by itself just before the signal came.
   const bool killed = info.si_code == CLD_KILLED && info.si_status == SIGKILL;
   process->exitCode = killed ? exitCode : ExitCodeOf(info);
   process->reaped = true;
+  if (!killed) LogEndOf(*process, info);
   return TRUE;
 }
 

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
+#include "platform/log.h"
 #include "platform/sibling_file.h"
 
 namespace {
@@ -23,10 +25,17 @@ std::string Resolved(const std::string& destination) {
 TReplacingFile::TReplacingFile(const std::string& destination) : target_(Resolved(destination)) {
   struct stat existing {};
   const bool replacing = stat(target_.c_str(), &existing) == 0;
-  if (replacing && (!S_ISREG(existing.st_mode) || access(target_.c_str(), W_OK) != 0)) return;
+  if (replacing && (!S_ISREG(existing.st_mode) || access(target_.c_str(), W_OK) != 0)) {
+    LogWarning(LogLayer::kPlatform, "Can't replace " + target_ + ": not a file that may be written");
+    return;
+  }
   // The mode a new file gets; umask applies, as to any file the encoder would make.
   const int fd = CreateSiblingFile(target_, 0666, path_);
-  if (fd < 0) return;
+  if (fd < 0) {
+    const int error = errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't make a file beside " + target_);
+    return;
+  }
   if (replacing) fchmod(fd, existing.st_mode & 07777);
   close(fd);
 }
@@ -44,9 +53,13 @@ bool TReplacingFile::Replace() {
   if (!Made() || replaced_) return replaced_;
   // On the disk before its name is: a power cut must not leave an empty file in the old one's place.
   const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  replaced_ = synced && rename(path_.c_str(), target_.c_str()) == 0;
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (fsync(fd) != 0) error = errno;
+    close(fd);
+  }
+  if (!error && rename(path_.c_str(), target_.c_str()) != 0) error = errno;
+  if (error) LogFailure(LogLayer::kPlatform, error, "Can't put " + path_ + " in the place of " + target_);
+  replaced_ = !error;
   return replaced_;
 }

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "platform/log.h"
+
 namespace {
 int requestPipe[2] = {-1, -1};
 
@@ -20,7 +22,12 @@ void OnTerminationSignal(int) {
 }  // namespace
 
 void CatchTerminationSignals() {
-  if (requestPipe[0] >= 0 || pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  if (requestPipe[0] >= 0) return;
+  if (pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    const int error = errno;
+    LogFailure(LogLayer::kPlatform, error, "Can't catch SIGTERM, SIGHUP and SIGINT, which now end the program at once");
+    return;
+  }
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   action.sa_flags = SA_RESETHAND | SA_RESTART;

@@ -9,6 +9,7 @@
 
 #include "platform/file_access.h"
 #include "toolkit/form.h"
+#include "toolkit/qt_log.h"
 
 namespace {
 TApplication theApplication;
@@ -101,7 +102,10 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   return IDOK;
 }
 
-void TApplication::ShowException(const Exception& error) { ShowBox(QMessageBox::Critical, Title, error.Message); }
+void TApplication::ShowException(const Exception& error) {
+  qCWarning(ToolkitLog).noquote() << "An exception was shown:" << QString::fromStdString(error.Message);
+  ShowBox(QMessageBox::Critical, Title, error.Message);
+}
 
 void TApplication::Minimize() {
   for (QWidget* window : QApplication::topLevelWidgets())
