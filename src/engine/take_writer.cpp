@@ -18,12 +18,11 @@ TakeWriter::~TakeWriter() { Finish(); }
 
 TakeWriter::Block TakeWriter::Queue(Block block, bool putOnDisk) {
   std::lock_guard lock(mutex_);
-  // Without a wish to put it on the disk the writer is not woken: it takes the block with the next.
+  // Each block is written as it comes, so that a crash of the program loses no more than the
+  // block being gathered; only the sync waits for its second.
   if (!block.empty()) queued_.push_back(std::move(block));
-  if (putOnDisk) {
-    putWanted_ = true;
-    work_.notify_one();
-  }
+  putWanted_ = putWanted_ || putOnDisk;
+  work_.notify_one();
   if (spare_.empty()) return {};
   Block next = std::move(spare_.back());
   spare_.pop_back();
@@ -44,9 +43,9 @@ int TakeWriter::Finish() {
 void TakeWriter::Execute() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] { return putWanted_ || finishing_; });
+    work_.wait(lock, [this] { return !queued_.empty() || putWanted_ || finishing_; });
     const bool finishing = finishing_;
-    putWanted_ = false;
+    const bool put = std::exchange(putWanted_, false);
     std::swap(queued_, writing_);
     lock.unlock();
     // What came since the last time is written in one go and put on the disk once: a disk slower
@@ -55,7 +54,7 @@ void TakeWriter::Execute() {
     int error = 0;
     if (finishing)
       error = CloseFile();
-    else
+    else if (put)
       PutOnDisk();
     lock.lock();
     for (Block& block : writing_) {

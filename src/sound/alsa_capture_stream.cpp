@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/capture_gap.h"
+#include "platform/log.h"
 #include "sound/capture_patience.h"
 
 namespace {
@@ -321,6 +322,7 @@ void AlsaCaptureStream::Reader::Recover(int error) {
   const Clock::time_point now = Clock::now();
   if (!failingSince_) failingSince_ = now;
   if (error == -ENODEV || now - *failingSince_ >= kGiveUpAfter) {
+    LogWarning(LogLayer::kSound, std::string("Capture from ") + snd_pcm_name(pcm_) + " failed (" + snd_strerror(error) + "); the device is gone");
     ToQueue([](CaptureQueue& queue) { queue.DeviceGone(); });
     running_ = false;
     return;

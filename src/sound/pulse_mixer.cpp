@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/log.h"
+
 namespace {
 constexpr DWORD kDestinationChannels = 2;
 
@@ -163,6 +165,8 @@ void PulseMixer::Ask(const std::string& source, Written& written, Send send) {
     return;
   }
   // Refused: what the server reads next is the truth.
+  LogWarning(LogLayer::kSound, "The sound server refused a change of the source " + source + ": " +
+                                   pa_strerror(pa_context_errno(server_.Client().Context())));
   requests_.pop_back();
   written.answeredAt = server_.ReadsBegun();
 }

@@ -1,5 +1,7 @@
 #include "sound/pulse_server_watch.h"
 
+#include "platform/log.h"
+
 namespace {
 constexpr auto kRetryInterval = std::chrono::seconds(1);
 
@@ -49,8 +51,12 @@ void PulseServerWatch::Changed(pa_context_state_t state) {
       Read();
       return;
     }
+    LogWarning(LogLayer::kSound, std::string("The sound server refused its news of devices: ") +
+                                     pa_strerror(pa_context_errno(client_.Context())));
     pa_context_disconnect(client_.Context());
   } else if (!PA_CONTEXT_IS_GOOD(state)) {
+    // Told once as it goes, not at each try while there is none.
+    if (state_) LogWarning(LogLayer::kSound, "The sound server is gone; its devices are not listed until it is back");
     reading_ = 0;
     readAgain_ = false;
     if (state_ || !told_once_) Tell(std::nullopt);
@@ -111,6 +117,8 @@ void PulseServerWatch::Ask(pa_operation* operation) {
 
 // What was read before stays; a connection that failed is the state callback's to mend.
 void PulseServerWatch::Refused() {
+  LogWarning(LogLayer::kSound, std::string("The sound server did not answer a read of its devices (") +
+                                   pa_strerror(pa_context_errno(client_.Context())) + "); the list stays as it was");
   readAgain_ = false;
   client_.After(kRetryInterval, [this] {
     if (client_.State() == PA_CONTEXT_READY && reading_ == 0) Read();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/log.h"
 #include "sound/capture_patience.h"
 
 namespace {
@@ -260,6 +261,9 @@ void ServerRecording::StateChanged(Leg& leg) {
     if (delivering_) Uncork(leg);  // opened for an output that became the default mid-take
   } else if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && !leg.ended) {
     leg.ended = true;
+    if (state == PA_STREAM_FAILED)
+      LogWarning(LogLayer::kSound, "Recording from " + device_.wholeName + " failed: " +
+                                       pa_strerror(pa_context_errno(server_.Client().Context())));
     if (!front) {
       // The output it was opened for went again: the one before records on.
       legs_.front()->superseded = false;
@@ -353,6 +357,7 @@ void ServerRecording::Uncork(Leg& leg) {
 // The device, or the server, is gone: what was handed on stays, and nothing more comes.
 void ServerRecording::Ended() {
   if (gone_) return;
+  LogWarning(LogLayer::kSound, "The sound input " + device_.wholeName + " is gone; its recording ends");
   gone_ = true;
   delivering_ = false;
   listener_.Gone();
