@@ -9,10 +9,13 @@
 //    a quiet desktop), the window shown and then unmapped through the take (as minimized or on
 //    another workspace), then pinned (a reader of the sink asking for 10 ms, as the tests' server
 //    has);
+//  - mix: the engine recording the microphone and what the computer plays mixed, against the same
+//    engine recording the default input alone, in interleaved rounds in this process: its CPU and
+//    wake-ups while each records (the mix's target: at most twice the single input's);
 //  - slowdisk: the whole program recording onto a disk whose every sync takes 2 s (a USB stick, a
 //    network share; a preloaded fdatasync waits): how long each click on Pause waits before the
 //    window shows its answer, the longest of them, how long Stop waits, and whether the take is whole.
-// The argument "stall", "cpu" or "slowdisk" runs only that part; ORVELLIS_BENCH_ROUNDS and
+// The argument "stall", "cpu", "mix" or "slowdisk" runs only that part; ORVELLIS_BENCH_ROUNDS and
 // ORVELLIS_BENCH_SECONDS set the rounds and the seconds measured in each.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -52,12 +56,12 @@ std::unique_ptr<ChildProcess> PinServer() {
 // One capture into a WAV file through the engine, the way the main window drives it.
 class Capture {
  public:
-  Capture(const QString& path, int channels, int bits, int rate)
-      : path_(path.toStdString()), channels_(channels), bits_(bits), rate_(rate),
+  Capture(const QString& path, int channels, int bits, int rate, UINT device = WAVE_MAPPER)
+      : path_(path.toStdString()), device_(device), channels_(channels), bits_(bits), rate_(rate),
         bytesPerSecond_(BytesPerSecond(channels, bits, rate)) {
     window_.player = &player_;
   }
-  bool Start() { return StartRecording(player_, WAVE_MAPPER, path_, channels_, bits_, rate_); }
+  bool Start() { return StartRecording(player_, device_, path_, channels_, bits_, rate_); }
   // Seconds of sound in the file once the buffers the stop handed back are written.
   double Stop() {
     player_.StopRecord();
@@ -67,6 +71,7 @@ class Capture {
 
  private:
   const std::string path_;
+  const UINT device_;
   const int channels_, bits_, rate_;
   const int bytesPerSecond_;
   EngineWindow window_;
@@ -335,6 +340,68 @@ bool SlowDiskFigures(WindowWatch& watch, const QString& program) {
   return true;
 }
 
+// The device of that name, or -1.
+int DeviceNamed(const char* name) {
+  for (UINT device = 0; device < waveInGetNumDevs(); ++device) {
+    WAVEINCAPSA caps{};
+    if (waveInGetDevCapsA(device, &caps, sizeof caps) == MMSYSERR_NOERROR && std::string(caps.szPname) == name)
+      return static_cast<int>(device);
+  }
+  return -1;
+}
+
+// Interleaved rounds of the default input alone and of the mix, 44.1 kHz 16-bit stereo, each
+// measured in this process after its warm-up while its capture runs.
+bool MixFigures(const QTemporaryDir& folder) {
+  const int rounds = RoundsFromEnvironment("ORVELLIS_BENCH_ROUNDS", 5);
+  const double seconds = RoundsFromEnvironment("ORVELLIS_BENCH_SECONDS", 20);
+  const int mixed = DeviceNamed("Microphone and computer");
+  if (mixed < 0) {
+    std::fprintf(stderr, "the server offers no mix of the microphone and what the computer plays\n");
+    return false;
+  }
+  std::printf("the engine recording, %d interleaved rounds of %.0f s at 44.1 kHz 16-bit stereo; load before: %s\n",
+              rounds, seconds, LoadAverage().c_str());
+  const char* names[] = {"default input", "microphone and computer"};
+  std::vector<double> cpu[2], wakeups[2];
+  for (int round = 0; round < rounds; ++round) {
+    std::printf("  round %d: CPU %%", round + 1);
+    for (int which = 0; which < 2; ++which) {
+      Capture capture(folder.filePath("mix.wav"), 2, 16, 44100, which ? static_cast<UINT>(mixed) : 0);
+      if (!capture.Start()) {
+        std::fprintf(stderr, "the %s did not record\n", names[which]);
+        return false;
+      }
+      RunEvents(static_cast<int>(kWarmUpSeconds * 1000));
+      const ProcessUsage before = ReadProcessUsage(getpid());
+      const auto start = std::chrono::steady_clock::now();
+      RunEvents(static_cast<int>(seconds * 1000));
+      const ProcessUsage after = ReadProcessUsage(getpid());
+      const double passed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double recorded = capture.Stop();
+      QFile::remove(folder.filePath("mix.wav"));
+      // An unpinned sink may have sent its first second or two on before the take began.
+      if (recorded < seconds * 0.75) {
+        std::fprintf(stderr, "the %s recorded %.1f s, not about %.1f s\n", names[which], recorded, seconds + kWarmUpSeconds);
+        return false;
+      }
+      const UsageRate rate = RateBetween(before, after, passed);
+      cpu[which].push_back(rate.cpuPercent);
+      wakeups[which].push_back(rate.wakeupsPerSecond);
+      std::printf("%s %s %.3f", which ? "," : "", names[which], rate.cpuPercent);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  std::printf("  medians: default input %.3f %% of a core, %.1f wake-ups/s; mix %.3f %%, %.1f wake-ups/s\n",
+              SpreadOf(cpu[0]).median, SpreadOf(wakeups[0]).median, SpreadOf(cpu[1]).median,
+              SpreadOf(wakeups[1]).median);
+  std::printf("  ratio mix/default input, CPU: %s (target at most 2); wake-ups: %s\n\n",
+              SpreadText(SpreadOf(RoundRatios(cpu[1], cpu[0]))).c_str(),
+              SpreadText(SpreadOf(RoundRatios(wakeups[1], wakeups[0]))).c_str());
+  return true;
+}
+
 bool ProgramFigures(const QTemporaryDir& folder, const QString& only) {
   WindowWatch watch;
   if (!std::getenv("DISPLAY") || !watch.Ready()) {
@@ -364,6 +431,7 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   const QString only = argc > 1 ? QString(argv[1]) : QString();
   if ((only.isEmpty() || only == "stall") && !StallFigures(folder)) return 1;
-  if (only != "stall" && !ProgramFigures(folder, only)) return 1;
+  if ((only.isEmpty() || only == "mix") && !MixFigures(folder)) return 1;
+  if ((only.isEmpty() || only == "cpu" || only == "slowdisk") && !ProgramFigures(folder, only)) return 1;
   return 0;
 }

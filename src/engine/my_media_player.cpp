@@ -77,7 +77,7 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format, const std::
       file, FChannels, FBitsPerSample, FSampleRate, FileLimit(),
       [this](int error, uint32_t fileBytes) { WriteFailed(error, fileBytes); }, [this] { return GoOnInNextFile(); });
   FBytesRecorded = 0;
-  FLossTold = 0;
+  FLossTold = {};
   FBytesHanded = FBytesBeforeFile = FBytesWhenPut = 0;
   FBlock.clear();
   FBlock.reserve(kWriteBlock);
@@ -188,28 +188,43 @@ void TMyMediaPlayer::EndCapture(bool report) {
 // Sound the device could not hand over leaves a gap in the take, which its user should hear of.
 void TMyMediaPlayer::ReportLoss(const CaptureLoss& loss) {
   const std::string where = loss.times == 1 ? ", " : ", in " + std::to_string(loss.times) + " places, the first ";
-  const std::string lost = LossText(loss.bytes, loss.firstAtByte, where);
+  const std::string lost = LossText(loss, loss.firstAtByte, where);
   if (lost.empty()) return;
   LogWarning(LogLayer::kEngine, FFileName + ": " + lost);
   FReport.Report(lost + ": the system did not let Orvellis take the sound from the card in time.", "Error");
 }
 
-// "About N ms of sound could not be recorded, HH:MM:SS into the recording", or "" for no loss.
-std::string TMyMediaPlayer::LossText(uint64_t bytes, uint64_t atByte, const std::string& where) const {
+// "About N ms of sound could not be recorded, HH:MM:SS into the recording", or "" for no loss. Of
+// a mix, whose sound it was: one side's ("About N ms of the microphone's sound …"), or how much
+// of it each side's.
+std::string TMyMediaPlayer::LossText(const CaptureLoss& lost, uint64_t atByte, const std::string& where) const {
   const int64_t bytesPerSecond = BytesPerSecond(FChannels, FBitsPerSample, FSampleRate);
-  if (bytesPerSecond <= 0 || bytes == 0) return {};
-  const int64_t lostMs = std::max<int64_t>(1, (static_cast<int64_t>(bytes) * 1000 + bytesPerSecond / 2) / bytesPerSecond);
+  if (bytesPerSecond <= 0 || lost.bytes == 0) return {};
+  const auto ms = [bytesPerSecond](uint64_t bytes) {
+    return std::to_string(std::max<int64_t>(1, (static_cast<int64_t>(bytes) * 1000 + bytesPerSecond / 2) / bytesPerSecond));
+  };
+  static constexpr const char* kSideSound[kCaptureSides] = {"the microphone's sound", "what the computer plays"};
+  std::string whose = "sound", shares;
+  for (int side = 0; side < kCaptureSides; ++side) {
+    if (lost.sideBytes[side] == 0) continue;
+    if (lost.sideBytes[side] == lost.bytes) whose = kSideSound[side];
+    shares += std::string(shares.empty() ? "" : ", ") + kSideSound[side] + " " + ms(lost.sideBytes[side]) + " ms";
+  }
+  const std::string ofSides = whose == "sound" && !shares.empty() ? " (" + shares + ")" : "";
   const int atMs = static_cast<int>(static_cast<int64_t>(atByte) * 1000 / bytesPerSecond);
-  return "About " + std::to_string(lostMs) + " ms of sound could not be recorded" + where + FormatTime(atMs) +
-         " into the recording";
+  return "About " + ms(lost.bytes) + " ms of " + whose + " could not be recorded" + where + FormatTime(atMs) +
+         " into the recording" + ofSides;
 }
 
 std::string TMyMediaPlayer::NewLoss() {
   CaptureLoss loss;
-  if (!FWaveInOpen || FStopping || GetCaptureLoss(FWaveIn, &loss) != MMSYSERR_NOERROR || loss.bytes <= FLossTold)
+  if (!FWaveInOpen || FStopping || GetCaptureLoss(FWaveIn, &loss) != MMSYSERR_NOERROR || loss.bytes <= FLossTold.bytes)
     return {};
-  const uint64_t bytes = loss.bytes - std::exchange(FLossTold, loss.bytes);
-  return LossText(bytes, loss.lastAtByte, ", ");
+  CaptureLoss since;
+  since.bytes = loss.bytes - std::exchange(FLossTold.bytes, loss.bytes);
+  for (int side = 0; side < kCaptureSides; ++side)
+    since.sideBytes[side] = loss.sideBytes[side] - std::exchange(FLossTold.sideBytes[side], loss.sideBytes[side]);
+  return LossText(since, loss.lastAtByte, ", ");
 }
 
 std::string TMyMediaPlayer::WriteFailure(int error) {

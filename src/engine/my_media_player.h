@@ -82,7 +82,7 @@ class TMyMediaPlayer {
   // Reports a failed close and lost sound when asked to.
   void EndCapture(bool report);
   void ReportLoss(const CaptureLoss& loss);
-  std::string LossText(uint64_t bytes, uint64_t atByte, const std::string& where) const;
+  std::string LossText(const CaptureLoss& lost, uint64_t atByte, const std::string& where) const;
   void SaveCapturedBuffers();
   static std::FILE* OpenTakeFile(const std::string& path);
   void AppendToFile(const char* data, DWORD bytes);
@@ -121,7 +121,7 @@ class TMyMediaPlayer {
   bool FAppendStopped = false;    // a write failed, or a full file had no next
   bool FRecordingHalted = false;
   bool FPaused = false;
-  uint64_t FLossTold = 0;         // bytes lost that NewLoss has told of
+  CaptureLoss FLossTold;          // the loss NewLoss has told of
   bool FQuiet = false;            // a shutdown: the writer's failures are not reported
   uint64_t FBytesHanded = 0;      // of the take, to the writer
   uint64_t FBytesBeforeFile = 0;  // of the take, in the files before the current one

@@ -11,10 +11,11 @@ constexpr std::chrono::milliseconds kTolerance{250};
 constexpr std::chrono::seconds kSettleTime{1};
 }  // namespace
 
-CaptureGap::CaptureGap(unsigned framesPerSecond, unsigned frameBytes)
+CaptureGap::CaptureGap(unsigned framesPerSecond, unsigned frameBytes, std::optional<CaptureSide> side)
     : framesPerSecond_(framesPerSecond),
       frameBytes_(frameBytes),
-      tolerance_(std::chrono::duration<double>(kTolerance).count() * framesPerSecond) {}
+      tolerance_(std::chrono::duration<double>(kTolerance).count() * framesPerSecond),
+      side_(side) {}
 
 void CaptureGap::Received(uint64_t frames, Clock::time_point now, CaptureQueue& queue) {
   if (!last_) {
@@ -50,6 +51,6 @@ void CaptureGap::Interrupted(CaptureQueue& queue) {
 
 void CaptureGap::Count(CaptureQueue& queue) {
   const auto missingFrames = static_cast<uint64_t>(std::llround(jump_->fewestMissing));
-  queue.CountLost(missingFrames * frameBytes_, (last_->frames - jump_->placeFrames) * frameBytes_);
+  queue.CountLost(missingFrames * frameBytes_, (last_->frames - jump_->placeFrames) * frameBytes_, side_);
   jump_.reset();
 }

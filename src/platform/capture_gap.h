@@ -20,7 +20,8 @@ class CaptureGap {
  public:
   using Clock = std::chrono::steady_clock;
 
-  CaptureGap(unsigned framesPerSecond, unsigned frameBytes);
+  // side: the side of a mix whose sound it follows.
+  CaptureGap(unsigned framesPerSecond, unsigned frameBytes, std::optional<CaptureSide> side = {});
 
   void Received(uint64_t frames, Clock::time_point now, CaptureQueue& queue);
   // The stream stopped or was restarted: a gap still settling is counted now, and the time until
@@ -44,6 +45,7 @@ class CaptureGap {
   const double framesPerSecond_;
   const unsigned frameBytes_;
   const double tolerance_;  // frames
+  const std::optional<CaptureSide> side_;
   std::optional<Read> last_;
   std::optional<Jump> jump_;
 };

@@ -100,13 +100,14 @@ void CaptureQueue::CompleteHead(bool unhurried) {
     PostMessage(window_, MM_WIM_DATA, handle, data);
 }
 
-void CaptureQueue::CountLost(uint64_t bytes, uint64_t deliveredSince) {
+void CaptureQueue::CountLost(uint64_t bytes, uint64_t deliveredSince, std::optional<CaptureSide> side) {
   std::lock_guard lock(mutex_);
-  AddLoss(bytes, kept_ - std::min(deliveredSince, kept_));
+  AddLoss(bytes, kept_ - std::min(deliveredSince, kept_), side);
 }
 
-void CaptureQueue::AddLoss(uint64_t bytes, uint64_t keptBefore) {
+void CaptureQueue::AddLoss(uint64_t bytes, uint64_t keptBefore, std::optional<CaptureSide> side) {
   if (bytes == 0) return;
+  if (side) loss_.sideBytes[*side] += bytes;
   // A backlog full for a minute drops every delivery: still one gap in the take.
   const bool samePlace = loss_.times > 0 && keptBefore == loss_.lastAtByte;
   if (!samePlace && loss_.times++ == 0) loss_.firstAtByte = keptBefore;

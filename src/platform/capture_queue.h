@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/wavein.h"
@@ -32,8 +33,8 @@ class CaptureQueue {
   void ReturnAll();
 
   // Samples the source itself could not keep (an overrun, a stall), lost ahead of the last
-  // deliveredSince bytes it delivered.
-  void CountLost(uint64_t bytes, uint64_t deliveredSince = 0);
+  // deliveredSince bytes it delivered; of one side of a mix, when side is given.
+  void CountLost(uint64_t bytes, uint64_t deliveredSince = 0, std::optional<CaptureSide> side = {});
 
   bool HoldsBuffers() const;
   uint64_t CapturedBytes() const;
@@ -46,7 +47,7 @@ class CaptureQueue {
   // Hands the first queued buffer back as done; an unhurried one may wait for the window to wake.
   void CompleteHead(bool unhurried = false);
   // bytes lost after keptBefore bytes of the take.
-  void AddLoss(uint64_t bytes, uint64_t keptBefore);
+  void AddLoss(uint64_t bytes, uint64_t keptBefore, std::optional<CaptureSide> side = {});
 
   const HWAVEIN handle_;
   const HWND window_;

@@ -66,7 +66,7 @@ DWORD ExitCodeOf(const siginfo_t& info) {
 }
 
 std::string ChildName(const HandleObject& handle) {
-  return handle.program + (handle.pid ? " (process " + std::to_string(handle.pid) + ")" : "");
+  return handle.program + (handle.pid ? " (pid " + std::to_string(handle.pid) + ")" : "");
 }
 
 // Whoever started the child sees only a code; how it ended is kept for a bug report.
@@ -211,7 +211,7 @@ BOOL CreateProcessA(const char* applicationName, const TCommandLine& commandLine
     const int error = errno;
     close(channel[0]);  // the child sees the channel close and ends without running
     waitpid(pid, nullptr, 0);
-    LogFailure(LogLayer::kPlatform, error, "Can't watch " + program + " (process " + std::to_string(pid) + ")");
+    LogFailure(LogLayer::kPlatform, error, "Can't watch " + program + " (pid " + std::to_string(pid) + ")");
     return FALSE;
   }
   auto* process = new HandleObject(HandleObject::Kind::Process, pidfd, false, pid, program);

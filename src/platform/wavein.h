@@ -77,11 +77,15 @@ static_assert(sizeof(MMTIME) == 12);
 // kept the reader from the card in time) or beyond what it keeps while no buffer is queued.
 // Counted from the open; times is the number of places in the take where sound is missing, and
 // firstAtByte and lastAtByte how much of the take comes before the first and the last of them.
+// A take that mixes two inputs goes on whole when one of them falls silent; what each lost is
+// in sideBytes too, by CaptureSide.
+enum CaptureSide { kMicrophoneSide, kComputerSide, kCaptureSides };
 struct CaptureLoss {
   uint64_t bytes = 0;
   uint32_t times = 0;
   uint64_t firstAtByte = 0;
   uint64_t lastAtByte = 0;
+  uint64_t sideBytes[kCaptureSides] = {};
 };
 
 // What the desktop tells of a device beyond its capabilities record, as a platform's extended

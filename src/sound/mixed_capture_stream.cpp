@@ -24,9 +24,10 @@ CaptureDevice Following(ServerInput input) {
 // One side of the mix: its recording, its queue at the take's pace, and its losses.
 class MixedCaptureStream::Side final : public ServerRecording::Listener {
  public:
-  Side(MixedCaptureStream& mix, PulseServerWatch& server, ServerInput input)
+  Side(MixedCaptureStream& mix, PulseServerWatch& server, ServerInput input, CaptureSide side)
       : mix_(mix),
-        gap_(mix.format_.nSamplesPerSec, mix.format_.nBlockAlign),
+        side_(side),
+        gap_(mix.format_.nSamplesPerSec, mix.format_.nBlockAlign, side),
         clocked(mix.format_.nChannels, mix.format_.nSamplesPerSec, kMarkSeconds),
         recording(server, Following(input), SampleSpec(mix.format_), *this) {}
 
@@ -34,12 +35,14 @@ class MixedCaptureStream::Side final : public ServerRecording::Listener {
     // What was due before this sound came is mixed first, so that the side's queue is measured
     // as it truly stands.
     mix_.MixUntilNow();
+    // A hole the server left is silence in the mix, and this side's loss.
+    if (!data) mix_.queue_.CountLost(bytes, 0, side_);
     const bool eightBit = mix_.format_.wBitsPerSample == 8;
     const size_t samples = bytes / (eightBit ? 1 : 2);
     converted_.resize(samples);
     for (size_t i = 0; i < samples; ++i) {
       if (!data)
-        converted_[i] = 0;  // a hole the server left is silence
+        converted_[i] = 0;
       else if (eightBit)
         converted_[i] = (static_cast<float>(data[i]) - 128.0f) / 128.0f;
       else
@@ -56,6 +59,7 @@ class MixedCaptureStream::Side final : public ServerRecording::Listener {
 
  private:
   MixedCaptureStream& mix_;
+  const CaptureSide side_;
   CaptureGap gap_;
   std::vector<float> converted_;
 
@@ -84,8 +88,8 @@ MixedCaptureStream::MixedCaptureStream(PulseServerWatch& server, const WAVEFORMA
       quietOver_ = false;
     });
   }
-  microphone_ = std::make_unique<Side>(*this, server, ServerInput::kDefaultInput);
-  computer_ = std::make_unique<Side>(*this, server, ServerInput::kDefaultOutput);
+  microphone_ = std::make_unique<Side>(*this, server, ServerInput::kDefaultInput, kMicrophoneSide);
+  computer_ = std::make_unique<Side>(*this, server, ServerInput::kDefaultOutput, kComputerSide);
 }
 
 MixedCaptureStream::~MixedCaptureStream() {

@@ -853,6 +853,48 @@ class Transport : public QObject {
     QVERIFY(r.driver.messages[0].text.startsWith(told.section(" into the recording", 0, 0)));
   }
 
+  // A take that mixes two inputs goes on whole when one side falls silent: the notice names whose
+  // sound was lost, each time, and the end of the take tells how much each side lost.
+  void mixedSideLossIsNamed_data() {
+    QTest::addColumn<QList<int>>("silentMs");  // the microphone's, then what the computer plays
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<QString>("atStop");
+    QTest::newRow("microphone") << QList<int>{1500, 0} << QStringList{"About 1500 ms of the microphone's sound"}
+                                << "About 1500 ms of the microphone's sound could not be recorded, 00:00:02 into the "
+                                   "recording: ";
+    QTest::newRow("computer") << QList<int>{0, 800} << QStringList{"About 800 ms of what the computer plays"}
+                              << "About 800 ms of what the computer plays could not be recorded, 00:00:02 into the "
+                                 "recording: ";
+    QTest::newRow("both") << QList<int>{1500, 800}
+                          << QStringList{"About 1500 ms of the microphone's sound", "About 800 ms of what the computer plays"}
+                          << "About 2300 ms of sound could not be recorded, in 2 places, the first 00:00:02 into the "
+                             "recording (the microphone's sound 1500 ms, what the computer plays 800 ms): ";
+  }
+  void mixedSideLossIsNamed() {
+    QFETCH(QList<int>, silentMs);
+    QFETCH(QStringList, notices);
+    QFETCH(QString, atStop);
+    Recorder r;
+    r.form->TbnRecord->click();
+    r.Advance(2000);
+    QStringList told;
+    for (int side = 0; side < kCaptureSides; ++side) {
+      if (silentMs[side] == 0) continue;
+      r.card.waveIn.SideFallsSilent(static_cast<CaptureSide>(side), silentMs[side]);
+      r.Advance(500);
+      r.form->TimerMediaTimer(nullptr);
+      told << r.form->LblStatus->toolTip().section(" could not be recorded", 0, 0);
+    }
+    QCOMPARE(told, notices);
+    r.form->TbnStop->click();
+    QTRY_COMPARE(r.driver.messages.size(), size_t(1));
+    QVERIFY2(r.driver.messages[0].text.startsWith(atStop), qPrintable(r.driver.messages[0].text));
+    // The mix went on whole: nothing is missing from the file.
+    qint64 ms = 2000;
+    for (int silent : silentMs) ms += silent ? silent + 500 : 0;
+    QCOMPARE(FileSize(r.Path("Untitled0.wav")), 44 + 176400 * ms / 1000);
+  }
+
   void unseenWindowPaintsNothing_data() {
     QTest::addColumn<bool>("minimized");  // else unmapped
     QTest::newRow("minimized") << true;

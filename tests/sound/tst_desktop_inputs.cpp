@@ -321,6 +321,45 @@ class InputsOnServer : public QObject {
     }
   }
 
+  // The microphone of a mixed take suspended for two seconds: the take goes on with what the
+  // computer plays, and the loss is told as the microphone's while the take runs and at its end.
+  // PipeWire keeps a node that is being recorded running, and then nothing is lost or told.
+  void mixedSideLossIsNamed() {
+    const QString source = "orvellis_mixed_mic";
+    ServerModule microphone(NullSourceArguments(source, "Mixed Microphone"));
+    QVERIFY(microphone.Loaded());
+    QVERIFY(Pactl({"set-default-source", source}));
+    QTRY_VERIFY(DeviceNamed("Microphone and computer") >= 0);
+    Take take(DeviceNamed("Microphone and computer"));
+    QVERIFY(take.started);
+    QTest::qWait(1000);
+    QVERIFY(Pactl({"suspend-source", source, "1"}));
+    QTest::qWait(2000);
+    QVERIFY(Pactl({"suspend-source", source, "0"}));
+    QString told;
+    QDeadlineTimer patience(3000);
+    while (told.isEmpty() && !patience.hasExpired()) {
+      QTest::qWait(100);
+      told = QString::fromStdString(take.player.NewLoss());
+    }
+    take.Stop();
+    QVERIFY(Pactl({"set-default-source", defaultSource_}));
+    // What the computer plays went on all through.
+    const QString heard = HeardTones(take.Samples());
+    QVERIFY2(heard.mid(50, 300).count('A') == 300, qPrintable(heard));
+    if (told.isEmpty() && OnPipeWire()) {
+      QVERIFY2(take.window.reported.empty(), qPrintable(take.window.reported.join('|')));
+      return;
+    }
+    QVERIFY2(QRegularExpression(R"(^About (1\d|2[0-4])\d\d ms of the microphone's sound could not be recorded, 00:00:0[12] into)")
+                 .match(told)
+                 .hasMatch(),
+             qPrintable(told));
+    QCOMPARE(take.window.reported.size(), qsizetype(1));
+    QVERIFY2(take.window.reported[0].section('|', 1).startsWith(told.section(" into the recording", 0, 0)),
+             qPrintable(take.window.reported[0]));
+  }
+
   // The desktop's default input changes in the middle of two takes: the one on the default input
   // follows it, the one on a source chosen by name stays there.
   void defaultChangeMovesOnlyTheDefaultInput() {

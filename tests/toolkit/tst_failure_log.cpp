@@ -101,7 +101,7 @@ class FailureLog : public QObject {
     QLoggingCategory::setFilterRules({});
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0].type, QtDebugMsg);
-    QVERIFY2(lines[0].text.startsWith("Started /bin/true (process "), qPrintable(lines[0].text));
+    QVERIFY2(lines[0].text.startsWith("Started /bin/true (pid "), qPrintable(lines[0].text));
   }
 };
 

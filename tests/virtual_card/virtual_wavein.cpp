@@ -30,6 +30,13 @@ class VirtualWaveIn::Stream final : public CaptureStream {
     gap_.Interrupted(queue_);
   }
 
+  void SideFallsSilent(CaptureSide side, int ms) {
+    if (!started_) return;
+    Advance(ms, ms);
+    const uint64_t bytes = static_cast<uint64_t>(ms) * format_.nSamplesPerSec / 1000 * format_.nBlockAlign;
+    queue_.CountLost(bytes, bytes, side);
+  }
+
   void Unplug() {
     unplugged_ = true;
     started_ = false;
@@ -123,6 +130,10 @@ void VirtualWaveIn::Advance(int ms) {
 
 void VirtualWaveIn::Stall(int ms, int keptMs) {
   ForEachStream([=](Stream& stream) { stream.Advance(ms, keptMs); });
+}
+
+void VirtualWaveIn::SideFallsSilent(CaptureSide side, int ms) {
+  ForEachStream([=](Stream& stream) { stream.SideFallsSilent(side, ms); });
 }
 
 void VirtualWaveIn::Unplug() {

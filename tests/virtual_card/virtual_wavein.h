@@ -41,6 +41,9 @@ class VirtualWaveIn final : public WaveInSessions {
   // device's sound server keeps only the first keptMs of what it captures meanwhile: that much
   // arrives at once when the program goes on, and the rest is lost without an error.
   void Stall(int ms, int keptMs);
+  // Each started device is a mix of two inputs, and one side of it falls silent for ms
+  // milliseconds (its server kept nothing of them) while the mix goes on whole.
+  void SideFallsSilent(CaptureSide side, int ms);
   // Every open device is unplugged: it captures nothing more and cannot be started again.
   void Unplug();
 
