@@ -101,6 +101,22 @@ struct Take {
   bool started = false;
 };
 
+// One second into the take, source is suspended for two seconds: what the take tells of its
+// loss within three seconds more ("" for nothing).
+QString SuspendedMidTake(Take& take, const QString& source) {
+  QTest::qWait(1000);
+  if (!Pactl({"suspend-source", source, "1"})) return "(not suspended)";
+  QTest::qWait(2000);
+  if (!Pactl({"suspend-source", source, "0"})) return "(not resumed)";
+  QString told;
+  QDeadlineTimer patience(3000);
+  while (told.isEmpty() && !patience.hasExpired()) {
+    QTest::qWait(100);
+    told = QString::fromStdString(take.player.NewLoss());
+  }
+  return told;
+}
+
 // What each 10 ms of a recording holds: 'A' tone A, 'B' tone B, '+' both, '.' neither.
 QString HeardTones(const std::vector<double>& samples, int rate = 44100) {
   const size_t window = static_cast<size_t>(rate) / 100;
@@ -332,16 +348,7 @@ class InputsOnServer : public QObject {
     QTRY_VERIFY(DeviceNamed("Microphone and computer") >= 0);
     Take take(DeviceNamed("Microphone and computer"));
     QVERIFY(take.started);
-    QTest::qWait(1000);
-    QVERIFY(Pactl({"suspend-source", source, "1"}));
-    QTest::qWait(2000);
-    QVERIFY(Pactl({"suspend-source", source, "0"}));
-    QString told;
-    QDeadlineTimer patience(3000);
-    while (told.isEmpty() && !patience.hasExpired()) {
-      QTest::qWait(100);
-      told = QString::fromStdString(take.player.NewLoss());
-    }
+    const QString told = SuspendedMidTake(take, source);
     take.Stop();
     QVERIFY(Pactl({"set-default-source", defaultSource_}));
     // What the computer plays went on all through.
@@ -392,16 +399,7 @@ class InputsOnServer : public QObject {
     QVERIFY(take.started);
     QElapsedTimer taken;
     taken.start();
-    QTest::qWait(1000);
-    QVERIFY(Pactl({"suspend-source", source, "1"}));
-    QTest::qWait(2000);
-    QVERIFY(Pactl({"suspend-source", source, "0"}));
-    QString told;
-    QDeadlineTimer patience(3000);
-    while (told.isEmpty() && !patience.hasExpired()) {
-      QTest::qWait(100);
-      told = QString::fromStdString(take.player.NewLoss());
-    }
+    const QString told = SuspendedMidTake(take, source);
     const double seconds = taken.elapsed() / 1000.0;
     take.Stop();
     const double recorded = static_cast<double>(take.Samples().size()) / 44100;
