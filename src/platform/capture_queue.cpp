@@ -102,7 +102,9 @@ void CaptureQueue::CompleteHead(bool unhurried) {
 
 void CaptureQueue::CountLost(uint64_t bytes, uint64_t deliveredSince, std::optional<CaptureSide> side) {
   std::lock_guard lock(mutex_);
-  AddLoss(bytes, kept_ - std::min(deliveredSince, kept_), side);
+  // A mix went on through its side's gap: the loss began that much before what came since.
+  const uint64_t since = deliveredSince + (side ? bytes : 0);
+  AddLoss(bytes, kept_ - std::min(since, kept_), side);
 }
 
 void CaptureQueue::AddLoss(uint64_t bytes, uint64_t keptBefore, std::optional<CaptureSide> side) {

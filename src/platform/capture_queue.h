@@ -33,7 +33,8 @@ class CaptureQueue {
   void ReturnAll();
 
   // Samples the source itself could not keep (an overrun, a stall), lost ahead of the last
-  // deliveredSince bytes it delivered; of one side of a mix, when side is given.
+  // deliveredSince bytes it delivered; of one side of a mix, when side is given, which the mix
+  // filled with that side's silence.
   void CountLost(uint64_t bytes, uint64_t deliveredSince = 0, std::optional<CaptureSide> side = {});
 
   bool HoldsBuffers() const;

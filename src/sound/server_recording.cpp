@@ -351,7 +351,10 @@ void ServerRecording::HandOver() {
 }
 
 void ServerRecording::Uncork(Leg& leg) {
-  if (pa_operation* uncork = pa_stream_cork(leg.stream, 0, nullptr, nullptr)) pa_operation_unref(uncork);
+  if (pa_operation* uncork = pa_stream_cork(leg.stream, 0, nullptr, nullptr))
+    pa_operation_unref(uncork);
+  else
+    Ended();  // a server that refuses to go on gives nothing more
 }
 
 // The device, or the server, is gone: what was handed on stays, and nothing more comes.

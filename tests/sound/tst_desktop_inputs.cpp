@@ -338,8 +338,9 @@ class InputsOnServer : public QObject {
   }
 
   // The microphone of a mixed take suspended for two seconds: the take goes on with what the
-  // computer plays, and the loss is told as the microphone's while the take runs and at its end.
-  // PipeWire keeps a node that is being recorded running, and then nothing is lost or told.
+  // computer plays, and the loss is told as the microphone's while the take runs and at its end,
+  // where it began: within the take's first second, which starts once a side has sound. PipeWire
+  // keeps a node that is being recorded running, and then nothing is lost or told.
   void mixedSideLossIsNamed() {
     const QString source = "orvellis_mixed_mic";
     ServerModule microphone(NullSourceArguments(source, "Mixed Microphone"));
@@ -358,7 +359,7 @@ class InputsOnServer : public QObject {
       QVERIFY2(take.window.reported.empty(), qPrintable(take.window.reported.join('|')));
       return;
     }
-    QVERIFY2(QRegularExpression(R"(^About (1\d|2[0-4])\d\d ms of the microphone's sound could not be recorded, 00:00:0[12] into)")
+    QVERIFY2(QRegularExpression(R"(^About (1\d|2[0-4])\d\d ms of the microphone's sound could not be recorded, 00:00:0[01] into)")
                  .match(told)
                  .hasMatch(),
              qPrintable(told));

@@ -34,7 +34,7 @@ class VirtualWaveIn::Stream final : public CaptureStream {
     if (!started_) return;
     Advance(ms, ms);
     const uint64_t bytes = static_cast<uint64_t>(ms) * format_.nSamplesPerSec / 1000 * format_.nBlockAlign;
-    queue_.CountLost(bytes, bytes, side);
+    queue_.CountLost(bytes, 0, side);
   }
 
   void Unplug() {
