@@ -37,12 +37,12 @@ struct ServerRecording::Leg {
   }
 };
 
-ServerRecording::ServerRecording(PulseServerWatch& server, const CaptureDevice& device, const pa_sample_spec& spec,
+ServerRecording::ServerRecording(PulseServerWatch& server, const CaptureDevice& device, const pa_sample_spec& sampleFormat,
                                  Listener& listener)
     : server_(server),
       client_(server.Client()),
       device_(device),
-      spec_(spec),
+      spec_(sampleFormat),
       batchBytes_(pa_usec_to_bytes(kFragmentMicroseconds / 2, &spec_)),
       listener_(listener) {}
 

@@ -35,7 +35,7 @@ class ServerRecording {
     virtual void Gone() = 0;
   };
 
-  ServerRecording(PulseServerWatch& server, const CaptureDevice& device, const pa_sample_spec& spec,
+  ServerRecording(PulseServerWatch& server, const CaptureDevice& device, const pa_sample_spec& sampleFormat,
                   Listener& listener);
   ~ServerRecording();
   ServerRecording(const ServerRecording&) = delete;
