@@ -3,7 +3,6 @@
 #include <soxr.h>
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -112,15 +111,24 @@ void ClockedSide::Steer(double seconds, double meanLevel) {
   soxr_set_io_ratio(resampler_, pace_, static_cast<size_t>(seconds * rate_));
 }
 
+namespace {
+// Half away from zero, as lround, without its call: this runs for every sample of a take.
+int Rounded(float value) { return static_cast<int>(value + (value < 0 ? -0.5f : 0.5f)); }
+}  // namespace
+
 void WriteMix(const std::vector<float>& mix, int bitsPerSample, std::vector<uint8_t>& out) {
+  const size_t start = out.size();
+  if (bitsPerSample == 8) {
+    out.resize(start + mix.size());
+    uint8_t* to = out.data() + start;
+    for (const float sample : mix) *to++ = static_cast<uint8_t>(Rounded(std::clamp(sample, -1.0f, 1.0f) * 127.0f) + 128);
+    return;
+  }
+  out.resize(start + 2 * mix.size());
+  uint8_t* to = out.data() + start;
   for (const float sample : mix) {
-    const float clipped = std::clamp(sample, -1.0f, 1.0f);
-    if (bitsPerSample == 8) {
-      out.push_back(static_cast<uint8_t>(std::lround(clipped * 127.0f) + 128));
-    } else {
-      const auto value = static_cast<int16_t>(std::clamp(std::lround(clipped * 32768.0f), -32768L, 32767L));
-      out.push_back(static_cast<uint8_t>(value & 0xFF));
-      out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-    }
+    const int value = std::clamp(Rounded(std::clamp(sample, -1.0f, 1.0f) * 32768.0f), -32768, 32767);
+    *to++ = static_cast<uint8_t>(value & 0xFF);
+    *to++ = static_cast<uint8_t>((value >> 8) & 0xFF);
   }
 }

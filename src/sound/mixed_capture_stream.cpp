@@ -40,14 +40,13 @@ class MixedCaptureStream::Side final : public ServerRecording::Listener {
     const bool eightBit = mix_.format_.wBitsPerSample == 8;
     const size_t samples = bytes / (eightBit ? 1 : 2);
     converted_.resize(samples);
-    for (size_t i = 0; i < samples; ++i) {
-      if (!data)
-        converted_[i] = 0;
-      else if (eightBit)
-        converted_[i] = (static_cast<float>(data[i]) - 128.0f) / 128.0f;
-      else
+    if (!data)
+      std::fill(converted_.begin(), converted_.end(), 0.0f);
+    else if (eightBit)
+      for (size_t i = 0; i < samples; ++i) converted_[i] = (static_cast<float>(data[i]) - 128.0f) / 128.0f;
+    else
+      for (size_t i = 0; i < samples; ++i)
         converted_[i] = static_cast<float>(static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8)) / 32768.0f;
-    }
     clocked.Add(converted_.data(), samples / mix_.format_.nChannels);
   }
   void Heard(uint64_t frames) override { gap_.Received(frames, std::chrono::steady_clock::now(), mix_.queue_); }

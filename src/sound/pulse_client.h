@@ -62,6 +62,33 @@ class PulseClient {
     bool set_ = false;
   };
 
+  // A request whose answer calls into its owner, cancelled when the owner goes first or asks
+  // again, so that an answer that comes late finds nothing freed (the library cancels a stream's
+  // requests only once the server has confirmed its end). Set, reset and destroyed with the lock
+  // held; a refused request (null) is held as none.
+  class Request {
+   public:
+    Request() = default;
+    ~Request() { Reset(); }
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+    // Whether the server took the request.
+    bool Set(pa_operation* operation) {
+      Reset();
+      operation_ = operation;
+      return operation_ != nullptr;
+    }
+    void Reset() {
+      if (!operation_) return;
+      if (pa_operation_get_state(operation_) == PA_OPERATION_RUNNING) pa_operation_cancel(operation_);
+      pa_operation_unref(operation_);
+      operation_ = nullptr;
+    }
+
+   private:
+    pa_operation* operation_ = nullptr;
+  };
+
   // Without the lock: waits until done, which is asked with the lock held, or until patience has
   // run out; whether done. A callback that may have made it true calls Wake.
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds patience) const;

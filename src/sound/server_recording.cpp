@@ -27,8 +27,10 @@ struct ServerRecording::Leg {
   bool superseded = false;
   std::optional<uint64_t> cutoff;  // what it reads beyond this was sampled after it was superseded
   std::vector<uint8_t> waiting;    // read while a leg before it still hands its sound on
+  PulseClient::Request timingAnswer;
 
   ~Leg() {
+    timingAnswer.Reset();
     if (!stream) return;
     pa_stream_set_state_callback(stream, nullptr, nullptr);
     pa_stream_set_read_callback(stream, nullptr, nullptr);
@@ -51,6 +53,8 @@ ServerRecording::~ServerRecording() {
   if (follower_) server_.Unfollow(follower_);
   legs_.clear();
   retired_.clear();
+  startAnswer_.Reset();
+  timingAnswer_.Reset();
   noOutput_.reset();
   switchDue_.reset();
   sweep_.reset();
@@ -132,7 +136,7 @@ MMRESULT ServerRecording::Start() {
     // its next seconds on before the take (a virtual output of PulseAudio's, which renders two
     // seconds ahead while nothing asks them for less) sends nothing for that long, which is sound
     // the take lacks as surely as after a stall.
-    pa_operation* uncork = pa_stream_cork(
+    const bool asked = startAnswer_.Set(pa_stream_cork(
         legs_.front()->stream, 0,
         [](pa_stream*, int success, void* userdata) {
           auto* self = Of<ServerRecording>(userdata);
@@ -141,12 +145,11 @@ MMRESULT ServerRecording::Start() {
           if (self->delivering_) self->listener_.Heard(self->handedOn_ / pa_frame_size(&self->spec_));
           self->client_.Wake();
         },
-        this);
-    if (!uncork) {
+        this));
+    if (!asked) {
       Ended();
       return MMSYSERR_NODRIVER;
     }
-    pa_operation_unref(uncork);
     for (size_t i = 1; i < legs_.size(); ++i)
       if (legs_[i]->ready) Uncork(*legs_[i]);
   }
@@ -174,15 +177,14 @@ bool ServerRecording::Stop() {
     if (!delivering_ || legs_.empty()) return false;
     draining = legs_.front().get();
     timingRead_ = false;
-    pa_operation* timing = pa_stream_update_timing_info(
+    timingAnswer_.Set(pa_stream_update_timing_info(
         draining->stream,
         [](pa_stream*, int, void* userdata) {
           auto* self = Of<ServerRecording>(userdata);
           self->timingRead_ = true;
           self->client_.Wake();
         },
-        this);
-    if (timing) pa_operation_unref(timing);
+        this));
     draining_ = true;
     Readable(*draining);
   }
@@ -306,7 +308,7 @@ void ServerRecording::Superseded(Leg& leg) {
   leg.cutoff.reset();
   if (!delivering_) return Retire();  // paused: nothing of it is still to come
   switchDue_->Set(kLongestInFlightWait);
-  pa_operation* timing = pa_stream_update_timing_info(
+  const bool asked = leg.timingAnswer.Set(pa_stream_update_timing_info(
       leg.stream,
       [](pa_stream*, int, void* userdata) {
         Leg& superseded = *Of<Leg>(userdata);
@@ -315,12 +317,8 @@ void ServerRecording::Superseded(Leg& leg) {
         superseded.cutoff = superseded.readBytes + self.LatencyBytes(superseded.stream);
         self.Readable(superseded);
       },
-      &leg);
-  if (!timing) {
-    leg.cutoff = leg.readBytes;
-    return;
-  }
-  pa_operation_unref(timing);
+      &leg));
+  if (!asked) leg.cutoff = leg.readBytes;
 }
 
 // The first stream has handed on all it had: the next one's sound follows it.

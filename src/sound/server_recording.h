@@ -84,4 +84,6 @@ class ServerRecording {
   std::optional<PulseClient::Alarm> noOutput_;   // how long a followed output may be missing
   std::optional<PulseClient::Alarm> switchDue_;  // how long a superseded stream may take to hand on
   std::optional<PulseClient::Alarm> sweep_;      // closes the retired streams
+  PulseClient::Request startAnswer_;   // its answer calls in here: gone with the recording
+  PulseClient::Request timingAnswer_;
 };

@@ -4,6 +4,7 @@
 // whole, and answers at once. The test starts a server of its own to kill; the one the other
 // tests share is never touched.
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -98,7 +99,11 @@ class SoundServerDies : public QObject {
     QCOMPARE(bytes.left(kWaveHeaderSize), QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize));
     QCOMPARE(qint64(bytes.size()), qint64(kWaveHeaderSize) + player.BytesRecorded());
     QVERIFY(player.BytesRecorded() >= 176400);
-    QVERIFY(window.reported.size() <= 1);  // the one message, and no other
+    // The one message, and no other; but for the start's lack of sound when the server's idle
+    // null sink had rendered ahead (told once it settled, which the kill may come before).
+    const QStringList others = window.reported.filter(QRegularExpression("^(?!Error\\|About \\d+ ms of sound could not "
+                                                                         "be recorded, 00:00:00 into the recording)"));
+    QVERIFY2(others.size() <= 1, qPrintable(window.reported.join(" / ")));
   }
 
   // The server dies in the middle of a playback: a short while later the play ends with a
