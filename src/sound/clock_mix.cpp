@@ -1,8 +1,9 @@
 #include "sound/clock_mix.h"
 
-#include <soxr.h>
+#include <speex/speex_resampler.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -21,21 +22,24 @@ constexpr double kLearningSeconds = 1;
 // A queue this far beyond its mark (a side that sends what its server kept while the program
 // stood still) is cut back to it at once rather than caught up with slowly.
 constexpr double kBurstBeyondMark = 3;
+// The sound servers' own default (PulseAudio's "speex-float-1"): a short filter is enough for a
+// ratio within a hundredth of one, and a longer one would cost the mix more than both its
+// streams together.
+constexpr int kQuality = 1;
+// The ratio in steps of 1/65536 (15 parts in a million, which the loop's integral evens out);
+// the library's arithmetic does not take finer fractions.
+constexpr spx_uint32_t kRatioDenominator = 65536;
 }  // namespace
 
 ClockedSide::ClockedSide(int channels, double rate, double markSeconds)
     : channels_(channels), rate_(rate), mark_(markSeconds) {
-  soxr_error_t error = nullptr;
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  // Variable-rate: a ratio that moves a little at every call, smoothly, up to the largest
-  // correction (the input rate given here).
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_VR);
-  resampler_ = soxr_create(1 + 2 * kLargestCorrection, 1, static_cast<unsigned>(channels), &error, &io, &quality, nullptr);
-  if (!resampler_) throw std::runtime_error(error);
-  soxr_set_io_ratio(resampler_, pace_, 0);
+  int error = RESAMPLER_ERR_SUCCESS;
+  const auto hertz = static_cast<spx_uint32_t>(std::lround(rate));
+  resampler_ = speex_resampler_init(static_cast<spx_uint32_t>(channels), hertz, hertz, kQuality, &error);
+  if (!resampler_) throw std::runtime_error(speex_resampler_strerror(error));
 }
 
-ClockedSide::~ClockedSide() { soxr_delete(resampler_); }
+ClockedSide::~ClockedSide() { speex_resampler_destroy(resampler_); }
 
 double ClockedSide::QueuedSeconds() const {
   // The resampler takes its input in blocks of its own: what waits is what came and has not
@@ -79,9 +83,11 @@ size_t ClockedSide::MixInto(float* out, size_t frames) {
 
 size_t ClockedSide::Flush(float* out, size_t frames) {
   resampled_.resize(frames * static_cast<size_t>(channels_));
-  size_t taken = 0, given = 0;
-  const size_t queued = (queue_.size() - queueStart_) / static_cast<size_t>(channels_);
-  if (soxr_process(resampler_, queue_.data() + queueStart_, queued, &taken, resampled_.data(), frames, &given)) return 0;
+  auto taken = static_cast<spx_uint32_t>((queue_.size() - queueStart_) / static_cast<size_t>(channels_));
+  auto given = static_cast<spx_uint32_t>(frames);
+  if (speex_resampler_process_interleaved_float(resampler_, queue_.data() + queueStart_, &taken, resampled_.data(),
+                                                &given) != RESAMPLER_ERR_SUCCESS)
+    return 0;
   queueStart_ += taken * static_cast<size_t>(channels_);
   taken_ += taken;
   given_ += static_cast<double>(given) * pace_;
@@ -106,9 +112,10 @@ void ClockedSide::Steer(double seconds, double meanLevel) {
   integral_ = std::clamp(integral_ + error * seconds, -kLargestCorrection / kIntegral, kLargestCorrection / kIntegral);
   const double correction =
       std::clamp(kProportional * error + kIntegral * integral_, -kLargestCorrection, kLargestCorrection);
-  pace_ = 1 + correction;
-  // Smoothly, over the next call's frames.
-  soxr_set_io_ratio(resampler_, pace_, static_cast<size_t>(seconds * rate_));
+  const auto numerator = static_cast<spx_uint32_t>(std::lround((1 + correction) * kRatioDenominator));
+  pace_ = static_cast<double>(numerator) / kRatioDenominator;
+  const auto hertz = static_cast<spx_uint32_t>(std::lround(rate_));
+  speex_resampler_set_rate_frac(resampler_, numerator, kRatioDenominator, hertz, hertz);
 }
 
 namespace {

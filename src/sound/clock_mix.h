@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-struct soxr;
+struct SpeexResamplerState_;
 
 class ClockedSide {
  public:
@@ -49,7 +49,7 @@ class ClockedSide {
   const int channels_;
   const double rate_;
   const double mark_;
-  soxr* resampler_;
+  SpeexResamplerState_* resampler_;
   std::vector<float> queue_;  // interleaved
   std::vector<float> resampled_;
   size_t queueStart_ = 0;     // samples of queue_ already taken
