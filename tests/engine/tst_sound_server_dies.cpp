@@ -1,8 +1,8 @@
 // ctest-labels: pulse threads
-// The sound server dies in the middle of a take or a playback, as when it crashes: the engine,
-// driven as the main window drives it, ends what it was doing with one report, keeps the file
-// whole, and answers at once. The test starts a server of its own to kill; the one the other
-// tests share is never touched.
+// The sound server dies in the middle of a take or a playback, as when it crashes, or stands
+// still when the take ends: the engine, driven as the main window drives it, ends what it was
+// doing with one report, keeps the file whole, and answers at once. The test starts a server of
+// its own to kill; the one the other tests share is never touched.
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -104,6 +104,34 @@ class SoundServerDies : public QObject {
     const QStringList others = window.reported.filter(QRegularExpression("^(?!Error\\|About \\d+ ms of sound could not "
                                                                          "be recorded, 00:00:00 into the recording)"));
     QVERIFY2(others.size() <= 1, qPrintable(window.reported.join(" / ")));
+  }
+
+  // The server stands still at the Stop and answers only once the take is closed: the Stop
+  // answers in time, the file is whole, and the late answers find nothing of the take freed (the
+  // address sanitizer's run catches a write into a closed recording).
+  void lateAnswersAfterTheTake() {
+    PrivateSoundServer server;
+    QVERIFY2(server.Running(), qPrintable(server.Log()));
+    InstalledDrivers drivers;
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("Untitled0.wav").toStdString();
+    EngineWindow window;
+    TMyMediaPlayer player(window.Handle(), window);
+    window.player = &player;
+    QVERIFY(StartRecording(player, 1, path, 2, 16, 44100));
+    QTRY_VERIFY_WITH_TIMEOUT(player.BytesRecorded() >= 88200, 10000);
+    server.StandStill(true);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(player.StopRecord());
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString("the stop took %1 ms").arg(clock.elapsed())));
+    server.StandStill(false);
+    QTest::qWait(500);
+    QCoreApplication::sendPostedEvents();
+    const QByteArray bytes = FileContents(path);
+    const WaveHeader header = BuildWaveHeader(2, 16, 44100, player.BytesRecorded());
+    QCOMPARE(bytes.left(kWaveHeaderSize), QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize));
+    QCOMPARE(qint64(bytes.size()), qint64(kWaveHeaderSize) + player.BytesRecorded());
   }
 
   // The server dies in the middle of a playback: a short while later the play ends with a

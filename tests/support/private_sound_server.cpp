@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <csignal>
+
 #include "support/pactl.h"
 
 PrivateSoundServer::PrivateSoundServer(const QString& chosenSocket) {
@@ -55,4 +57,8 @@ void PrivateSoundServer::Kill() {
   if (server_.state() == QProcess::NotRunning) return;
   server_.kill();
   server_.waitForFinished();
+}
+
+void PrivateSoundServer::StandStill(bool still) {
+  if (server_.state() == QProcess::Running) ::kill(static_cast<pid_t>(server_.processId()), still ? SIGSTOP : SIGCONT);
 }

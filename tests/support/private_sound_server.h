@@ -21,6 +21,8 @@ class PrivateSoundServer {
   QString Log() const;
   // Kills the server outright, as a crash does; returns once it is gone.
   void Kill();
+  // Stops the server where it stands (SIGSTOP), as one too busy to answer, or lets it go on.
+  void StandStill(bool still);
 
  private:
   QTemporaryDir folder_;
