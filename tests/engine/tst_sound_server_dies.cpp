@@ -42,6 +42,24 @@ struct InstalledDrivers {
   SoundWaveIn waveIn{devices, &watch};
   AlsaMci mci;
 };
+// A take on a server of the test's own: the server first, so that the drivers find it.
+struct TakeOnPrivateServer {
+  TakeOnPrivateServer() { window.player = &player; }
+  PrivateSoundServer server;
+  InstalledDrivers drivers;
+  QTemporaryDir folder;
+  const std::string path = folder.filePath("Untitled0.wav").toStdString();
+  EngineWindow window;
+  TMyMediaPlayer player{window.Handle(), window};
+};
+
+// Whole: all that was recorded, under a header that counts it.
+void CheckFileWhole(const std::string& path, TMyMediaPlayer& player) {
+  const QByteArray bytes = FileContents(path);
+  const WaveHeader header = BuildWaveHeader(2, 16, 44100, player.BytesRecorded());
+  QCOMPARE(bytes.left(kWaveHeaderSize), QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize));
+  QCOMPARE(qint64(bytes.size()), qint64(kWaveHeaderSize) + player.BytesRecorded());
+}
 }  // namespace
 
 class SoundServerDies : public QObject {
@@ -60,14 +78,9 @@ class SoundServerDies : public QObject {
   void takeEnds() {
     QFETCH(UINT, device);
     QFETCH(bool, stopAtOnce);
-    PrivateSoundServer server;
+    TakeOnPrivateServer take;
+    auto& [server, drivers, folder, path, window, player] = take;
     QVERIFY2(server.Running(), qPrintable(server.Log()));
-    InstalledDrivers drivers;
-    QTemporaryDir folder;
-    const std::string path = folder.filePath("Untitled0.wav").toStdString();
-    EngineWindow window;
-    TMyMediaPlayer player(window.Handle(), window);
-    window.player = &player;
     QVERIFY(StartRecording(player, device, path, 2, 16, 44100));
     QTRY_VERIFY_WITH_TIMEOUT(player.BytesRecorded() >= 176400, 10000);
 
@@ -93,11 +106,9 @@ class SoundServerDies : public QObject {
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString("the stop took %1 ms").arg(clock.elapsed())));
     QCoreApplication::sendPostedEvents();
 
-    // Whole: all that came before the server died, under a header that counts it.
-    const QByteArray bytes = FileContents(path);
-    const WaveHeader header = BuildWaveHeader(2, 16, 44100, player.BytesRecorded());
-    QCOMPARE(bytes.left(kWaveHeaderSize), QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize));
-    QCOMPARE(qint64(bytes.size()), qint64(kWaveHeaderSize) + player.BytesRecorded());
+    // All that came before the server died.
+    CheckFileWhole(path, player);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(player.BytesRecorded() >= 176400);
     // The one message, and no other; but for the start's lack of sound when the server's idle
     // null sink had rendered ahead (told once it settled, which the kill may come before).
@@ -110,14 +121,9 @@ class SoundServerDies : public QObject {
   // answers in time, the file is whole, and the late answers find nothing of the take freed (the
   // address sanitizer's run catches a write into a closed recording).
   void lateAnswersAfterTheTake() {
-    PrivateSoundServer server;
+    TakeOnPrivateServer take;
+    auto& [server, drivers, folder, path, window, player] = take;
     QVERIFY2(server.Running(), qPrintable(server.Log()));
-    InstalledDrivers drivers;
-    QTemporaryDir folder;
-    const std::string path = folder.filePath("Untitled0.wav").toStdString();
-    EngineWindow window;
-    TMyMediaPlayer player(window.Handle(), window);
-    window.player = &player;
     QVERIFY(StartRecording(player, 1, path, 2, 16, 44100));
     QTRY_VERIFY_WITH_TIMEOUT(player.BytesRecorded() >= 88200, 10000);
     server.StandStill(true);
@@ -128,10 +134,7 @@ class SoundServerDies : public QObject {
     server.StandStill(false);
     QTest::qWait(500);
     QCoreApplication::sendPostedEvents();
-    const QByteArray bytes = FileContents(path);
-    const WaveHeader header = BuildWaveHeader(2, 16, 44100, player.BytesRecorded());
-    QCOMPARE(bytes.left(kWaveHeaderSize), QByteArray(reinterpret_cast<const char*>(header.data()), kWaveHeaderSize));
-    QCOMPARE(qint64(bytes.size()), qint64(kWaveHeaderSize) + player.BytesRecorded());
+    CheckFileWhole(path, player);
   }
 
   // The server dies in the middle of a playback: a short while later the play ends with a
