@@ -30,7 +30,6 @@ struct ServerRecording::Leg {
   PulseClient::Request timingAnswer;
 
   ~Leg() {
-    timingAnswer.Reset();
     if (!stream) return;
     pa_stream_set_state_callback(stream, nullptr, nullptr);
     pa_stream_set_read_callback(stream, nullptr, nullptr);
