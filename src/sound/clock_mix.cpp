@@ -52,14 +52,16 @@ void ClockedSide::Add(const float* samples, size_t frames) {
   received_ += frames;
   if (level_ < 0 && QueuedSeconds() >= mark_) {
     level_ = QueuedSeconds();
-    learning_ = 0;
+    learning_ = learnt_ = 0;
   }
   const size_t queued = (queue_.size() - queueStart_) / static_cast<size_t>(channels_);
   if (QueuedSeconds() > mark_ * (1 + kBurstBeyondMark)) {
     const size_t excess = std::min(queued, static_cast<size_t>((QueuedSeconds() - mark_) * rate_));
     queueStart_ += excess * static_cast<size_t>(channels_);
     dropped_ += excess;
+    // Its level learnt afresh from there, as at the start.
     level_ = target_ = QueuedSeconds();
+    learning_ = learnt_ = 0;
   }
 }
 
@@ -102,12 +104,16 @@ size_t ClockedSide::Flush(float* out, size_t frames) {
 }
 
 void ClockedSide::Steer(double seconds, double meanLevel) {
-  level_ += (meanLevel - level_) * std::min(1.0, seconds / kSmoothingSeconds);
   if (learning_ < kLearningSeconds) {
+    // The plain mean over the first second, not the smoothed level, which still lags behind the
+    // queue's first filling then: held from a lagging start, the level would seem to drift, and
+    // the loop would bend the pitch for seconds to follow it.
+    learnt_ += meanLevel * seconds;
     learning_ += seconds;
-    target_ = level_;
+    level_ = target_ = learnt_ / learning_;
     return;
   }
+  level_ += (meanLevel - level_) * std::min(1.0, seconds / kSmoothingSeconds);
   const double error = level_ - target_;
   integral_ = std::clamp(integral_ + error * seconds, -kLargestCorrection / kIntegral, kLargestCorrection / kIntegral);
   const double correction =

@@ -57,6 +57,7 @@ class ClockedSide {
   double level_ = -1;         // the queue's level, smoothed; negative until the mark was first reached
   double target_ = 0;         // the level held
   double learning_ = 0;       // seconds since the mark was reached
+  double learnt_ = 0;         // the level's integral over them
   double integral_ = 0;
   uint64_t dropped_ = 0;
   uint64_t received_ = 0;
