@@ -1,8 +1,8 @@
-// Start-up: from the program's start to its window shown and to its first paint, Orvellis
-// against a bare frameless window of the same size built in the same tree (bench_bare_window),
-// and the memory each holds once visible; also against that window showing one line of text,
-// which tells how much of the difference is what any window pays for Qt's fonts; measured from the outside on the X display that
-// tools/bench.sh starts, in interleaved rounds. Also how long the sound library's start takes
+// Start-up: from the program's start to its window shown and to its first paint, and the memory
+// it holds once visible, Orvellis against a frameless window of the same size built in the same
+// tree (bench_bare_window) showing one line of text, what any window that shows text pays for
+// Qt's fonts; and that window against the same window bare. Measured from the outside on the X
+// display that tools/bench.sh starts, in interleaved rounds. Also how long the sound library's start takes
 // (its list of the sound server's inputs), in a process of its own each round.
 // ORVELLIS_BENCH_ROUNDS sets the number of rounds.
 #include <QDir>
@@ -57,10 +57,10 @@ double ListInputsMs(const std::string& self) {
   return ms;
 }
 
-void PrintRatio(const char* what, const std::vector<double>& ours, const std::vector<double>& bare,
+void PrintRatio(const char* what, const std::vector<double>& ours, const std::vector<double>& peer,
                 const char* target) {
-  std::printf("  %-22s Orvellis %8.1f, bare window %8.1f; ratio %s%s\n", what, SpreadOf(ours).median,
-              SpreadOf(bare).median, SpreadText(SpreadOf(RoundRatios(ours, bare))).c_str(), target);
+  std::printf("  %-22s Orvellis %8.1f, window with text %8.1f; ratio %s%s\n", what, SpreadOf(ours).median,
+              SpreadOf(peer).median, SpreadText(SpreadOf(RoundRatios(ours, peer))).c_str(), target);
 }
 }  // namespace
 
@@ -86,33 +86,35 @@ int main(int argc, char** argv) {
       bareWithText{BARE_WINDOW_PROGRAM, "--with-text"};
   const int rounds = RoundsFromEnvironment("ORVELLIS_BENCH_ROUNDS", 9);
   for (const auto* command : {&bare, &ours, &bareWithText}) Measure(watch, *command);  // fills the system's caches
-  std::vector<double> shown[2], painted[2], rss[2], paintedWithText, listing;
+  enum { kBare, kOurs, kWithText };
+  std::vector<double> shown[3], painted[3], rss[3], listing;
   std::printf("start-up, %d interleaved rounds (bare window, Orvellis, bare window with text, sound library); "
               "load before: %s\n",
               rounds, LoadAverage().c_str());
   for (int round = 0; round < rounds; ++round) {
     Start measured[3] = {Measure(watch, bare), Measure(watch, ours), Measure(watch, bareWithText)};
-    for (int which = 0; which < 3; ++which)
+    for (int which = 0; which < 3; ++which) {
       if (measured[which].paintedMs < 0) {
-        std::fprintf(stderr, "%s showed no window\n", which == 1 ? "Orvellis" : "the bare window");
+        std::fprintf(stderr, "%s showed no window\n", which == kOurs ? "Orvellis" : "the bare window");
         return 1;
       }
-    paintedWithText.push_back(measured[2].paintedMs);
-    for (int which = 0; which < 2; ++which) {
       shown[which].push_back(measured[which].shownMs);
       painted[which].push_back(measured[which].paintedMs);
       rss[which].push_back(measured[which].rssMiB);
     }
     listing.push_back(ListInputsMs(argv[0]));
   }
+  // The yardstick is the window showing text: what any window that shows text can reach.
   std::printf("medians, with the ratio's median and (lowest to highest) over the rounds:\n");
-  PrintRatio("start to shown, ms:", shown[1], shown[0], "");
-  PrintRatio("start to first paint, ms:", painted[1], painted[0], "  (target at most 1.30)");
-  std::printf("  the bare window showing one line of text: first paint %.1f ms, ratio to the bare window %s;\n"
-              "    Orvellis to it %s\n",
-              SpreadOf(paintedWithText).median, SpreadText(SpreadOf(RoundRatios(paintedWithText, painted[0]))).c_str(),
-              SpreadText(SpreadOf(RoundRatios(painted[1], paintedWithText))).c_str());
-  PrintRatio("RSS when visible, MiB:", rss[1], rss[0], "  (target at most 1.30)");
+  PrintRatio("start to shown, ms:", shown[kOurs], shown[kWithText], "");
+  PrintRatio("start to first paint, ms:", painted[kOurs], painted[kWithText], "  (target at most 1.10)");
+  PrintRatio("RSS when visible, MiB:", rss[kOurs], rss[kWithText], "  (target at most 1.25)");
+  std::printf("  the window with text against the bare one: first paint %.1f ms against %.1f, ratio %s; RSS %.1f MiB "
+              "against %.1f, ratio %s\n",
+              SpreadOf(painted[kWithText]).median, SpreadOf(painted[kBare]).median,
+              SpreadText(SpreadOf(RoundRatios(painted[kWithText], painted[kBare]))).c_str(),
+              SpreadOf(rss[kWithText]).median, SpreadOf(rss[kBare]).median,
+              SpreadText(SpreadOf(RoundRatios(rss[kWithText], rss[kBare]))).c_str());
   std::printf("  the sound library's start (the server's inputs listed): %s ms (target a few ms)\n",
               SpreadText(SpreadOf(listing), "%.1f").c_str());
   std::printf("load after: %s\n", LoadAverage().c_str());
