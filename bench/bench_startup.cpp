@@ -2,8 +2,8 @@
 // it holds once visible, Orvellis against a frameless window of the same size built in the same
 // tree (bench_bare_window) showing one line of text, what any window that shows text pays for
 // Qt's fonts; and that window against the same window bare. Measured from the outside on the X
-// display that tools/bench.sh starts, in interleaved rounds. Also how long the sound library's start takes
-// (its list of the sound server's inputs), in a process of its own each round.
+// display that tools/bench.sh starts, in interleaved rounds. Also how long the sound library's
+// start takes (its list of the sound server's inputs), in a process of its own each round.
 // ORVELLIS_BENCH_ROUNDS sets the number of rounds.
 #include <QDir>
 #include <QFile>
@@ -57,10 +57,15 @@ double ListInputsMs(const std::string& self) {
   return ms;
 }
 
+// The ratio of two rounds' figures: its median and (lowest to highest).
+std::string RatioText(const std::vector<double>& ours, const std::vector<double>& peer) {
+  return SpreadText(SpreadOf(RoundRatios(ours, peer)));
+}
+
 void PrintRatio(const char* what, const std::vector<double>& ours, const std::vector<double>& peer,
                 const char* target) {
   std::printf("  %-22s Orvellis %8.1f, window with text %8.1f; ratio %s%s\n", what, SpreadOf(ours).median,
-              SpreadOf(peer).median, SpreadText(SpreadOf(RoundRatios(ours, peer))).c_str(), target);
+              SpreadOf(peer).median, RatioText(ours, peer).c_str(), target);
 }
 }  // namespace
 
@@ -95,7 +100,8 @@ int main(int argc, char** argv) {
     Start measured[3] = {Measure(watch, bare), Measure(watch, ours), Measure(watch, bareWithText)};
     for (int which = 0; which < 3; ++which) {
       if (measured[which].paintedMs < 0) {
-        std::fprintf(stderr, "%s showed no window\n", which == kOurs ? "Orvellis" : "the bare window");
+        std::fprintf(stderr, "%s showed no window\n",
+                     which == kOurs ? "Orvellis" : which == kBare ? "the bare window" : "the window with text");
         return 1;
       }
       shown[which].push_back(measured[which].shownMs);
@@ -112,9 +118,8 @@ int main(int argc, char** argv) {
   std::printf("  the window with text against the bare one: first paint %.1f ms against %.1f, ratio %s; RSS %.1f MiB "
               "against %.1f, ratio %s\n",
               SpreadOf(painted[kWithText]).median, SpreadOf(painted[kBare]).median,
-              SpreadText(SpreadOf(RoundRatios(painted[kWithText], painted[kBare]))).c_str(),
-              SpreadOf(rss[kWithText]).median, SpreadOf(rss[kBare]).median,
-              SpreadText(SpreadOf(RoundRatios(rss[kWithText], rss[kBare]))).c_str());
+              RatioText(painted[kWithText], painted[kBare]).c_str(), SpreadOf(rss[kWithText]).median,
+              SpreadOf(rss[kBare]).median, RatioText(rss[kWithText], rss[kBare]).c_str());
   std::printf("  the sound library's start (the server's inputs listed): %s ms (target a few ms)\n",
               SpreadText(SpreadOf(listing), "%.1f").c_str());
   std::printf("load after: %s\n", LoadAverage().c_str());

@@ -50,18 +50,13 @@ double ClockedSide::QueuedSeconds() const {
 void ClockedSide::Add(const float* samples, size_t frames) {
   queue_.insert(queue_.end(), samples, samples + frames * static_cast<size_t>(channels_));
   received_ += frames;
-  if (level_ < 0 && QueuedSeconds() >= mark_) {
-    level_ = QueuedSeconds();
-    learning_ = learnt_ = 0;
-  }
+  if (level_ < 0 && QueuedSeconds() >= mark_) LearnLevel();
   const size_t queued = (queue_.size() - queueStart_) / static_cast<size_t>(channels_);
   if (QueuedSeconds() > mark_ * (1 + kBurstBeyondMark)) {
     const size_t excess = std::min(queued, static_cast<size_t>((QueuedSeconds() - mark_) * rate_));
     queueStart_ += excess * static_cast<size_t>(channels_);
     dropped_ += excess;
-    // Its level learnt afresh from there, as at the start.
-    level_ = target_ = QueuedSeconds();
-    learning_ = learnt_ = 0;
+    LearnLevel();  // afresh from there, as at the start
   }
 }
 
@@ -101,6 +96,11 @@ size_t ClockedSide::Flush(float* out, size_t frames) {
     queueStart_ = 0;
   }
   return given;
+}
+
+void ClockedSide::LearnLevel() {
+  level_ = QueuedSeconds();
+  learning_ = learnt_ = 0;
 }
 
 void ClockedSide::Steer(double seconds, double meanLevel) {

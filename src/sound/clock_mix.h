@@ -44,6 +44,8 @@ class ClockedSide {
   double GivenFrames() const { return given_; }
 
  private:
+  // The level to hold is learnt over the next second, from the queue as it stands.
+  void LearnLevel();
   void Steer(double seconds, double meanLevel);
 
   const int channels_;
