@@ -254,6 +254,7 @@ MMRESULT MixerModelDriver::GetControlDetails(UINT mixerId, MIXERCONTROLDETAILS* 
       }
     }
   }
+  if (!listText) ValuesRead(mixerId, details->dwControlID, ref.control->values);
   return MMSYSERR_NOERROR;
 }
 

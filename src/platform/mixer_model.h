@@ -61,4 +61,6 @@ class MixerModelDriver : public MixerDriver {
   virtual MMRESULT Describe(UINT mixerId, MixerModel& model) = 0;
   // Gives the control these values: as many as MixerValueCount, each within the control's rules.
   virtual MMRESULT Apply(UINT mixerId, DWORD controlId, const std::vector<LONG>& values) = 0;
+  // The caller has just been told the control's values, in the shape Apply takes them.
+  virtual void ValuesRead(UINT /*mixerId*/, DWORD /*controlId*/, const std::vector<LONG>& /*values*/) {}
 };

@@ -26,8 +26,10 @@ constexpr double kBurstBeyondMark = 3;
 // ratio within a hundredth of one, and a longer one would cost the mix more than both its
 // streams together.
 constexpr int kQuality = 1;
-// The ratio in steps of 1/65536 (15 parts in a million, which the loop's integral evens out);
-// the library's arithmetic does not take finer fractions.
+// The ratio in steps of 2/65536 (31 parts in a million, which the loop's integral evens out);
+// the library's arithmetic does not take finer fractions. The numerator is always odd: the
+// library reduces the fraction, and its position between two input frames, kept in the reduced
+// denominator's units, loses what the coarser units cannot hold (all of it at 1/1): a click.
 constexpr spx_uint32_t kRatioDenominator = 65536;
 }  // namespace
 
@@ -118,7 +120,7 @@ void ClockedSide::Steer(double seconds, double meanLevel) {
   integral_ = std::clamp(integral_ + error * seconds, -kLargestCorrection / kIntegral, kLargestCorrection / kIntegral);
   const double correction =
       std::clamp(kProportional * error + kIntegral * integral_, -kLargestCorrection, kLargestCorrection);
-  const auto numerator = static_cast<spx_uint32_t>(std::lround((1 + correction) * kRatioDenominator));
+  const auto numerator = static_cast<spx_uint32_t>(2 * std::lround(((1 + correction) * kRatioDenominator - 1) / 2) + 1);
   pace_ = static_cast<double>(numerator) / kRatioDenominator;
   const auto hertz = static_cast<spx_uint32_t>(std::lround(rate_));
   speex_resampler_set_rate_frac(resampler_, numerator, kRatioDenominator, hertz, hertz);

@@ -85,9 +85,14 @@ MMRESULT PulseMixer::Apply(const CaptureDevice& device, DWORD controlId, const s
   Written& written = written_[source.name];
   if (!Unseen(written)) written = {};
   if (place.source >= 0) {
-    // The dialog writes back what it has just read; with the server's news of another program's
-    // change still on its way, that would undo the change.
-    if (std::equal(values.begin(), values.end(), source.volume.begin(), source.volume.end())) return MMSYSERR_NOERROR;
+    // The dialog writes back what it has just read. With the server's news of another program's
+    // change on its way when it read, and come since, that would undo the change: what was just
+    // read is what the source held then, and needs no writing.
+    if (const auto read = volumeRead_.find(source.name); read != volumeRead_.end()) {
+      const bool echo = read->second == values;
+      volumeRead_.erase(read);
+      if (echo) return MMSYSERR_NOERROR;
+    }
     written.volume.assign(values.begin(), values.end());
     SendVolume(source.name, written);
     return MMSYSERR_NOERROR;
@@ -108,6 +113,14 @@ MMRESULT PulseMixer::Apply(const CaptureDevice& device, DWORD controlId, const s
     });
   }
   return MMSYSERR_NOERROR;
+}
+
+void PulseMixer::ValuesRead(const CaptureDevice& device, DWORD controlId, const std::vector<LONG>& values) {
+  PulseClient::Lock lock(server_.Client());
+  const ServerSource* source = SourceNow(server_, device);
+  MixerControlPlace place;
+  if (source && FindMixerControl(SourceMixerModel(Shown(*source)), controlId, place) && place.source >= 0)
+    volumeRead_[source->name] = values;
 }
 
 bool PulseMixer::Unseen(const Written& written) const {

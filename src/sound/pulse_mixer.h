@@ -21,6 +21,8 @@ MixerModel SourceMixerModel(const ServerSource& source);
 // without waiting either: the chosen input becomes the source's active port (and the source is
 // unmuted), and a volume goes to the server at once and then at most every kWriteInterval with
 // the last one asked for. Until the server's own state shows a write, reads show what was written.
+// The volume just read, written back with no write in between, is not sent: it would undo what
+// another program changed meanwhile.
 class PulseMixer {
  public:
   explicit PulseMixer(PulseServerWatch& server);
@@ -30,6 +32,8 @@ class PulseMixer {
 
   MMRESULT Describe(const CaptureDevice& device, MixerModel& model);
   MMRESULT Apply(const CaptureDevice& device, DWORD controlId, const std::vector<LONG>& values);
+  // What the caller was told of the device's controls.
+  void ValuesRead(const CaptureDevice& device, DWORD controlId, const std::vector<LONG>& values);
 
   static constexpr std::chrono::milliseconds kWriteInterval{50};
 
@@ -62,6 +66,7 @@ class PulseMixer {
 
   PulseServerWatch& server_;
   std::map<std::string, Written> written_;  // by source
+  std::map<std::string, std::vector<LONG>> volumeRead_;  // by source: the last read, until a write
   std::list<Request> requests_;
   std::optional<PulseClient::Alarm> interval_;  // destroyed with the lock held
 };

@@ -33,3 +33,9 @@ MMRESULT SoundMixer::Apply(UINT mixerId, DWORD controlId, const std::vector<LONG
   if (device.input == ServerInput::kNone) return ApplyAlsaMixer(device.control, controlId, values);
   return server_ ? server_->Apply(device, controlId, values) : MMSYSERR_NODRIVER;
 }
+
+void SoundMixer::ValuesRead(UINT mixerId, DWORD controlId, const std::vector<LONG>& values) {
+  CaptureDevice device;
+  if (devices_.Find(mixerId, device) == MMSYSERR_NOERROR && device.input != ServerInput::kNone && server_)
+    server_->ValuesRead(device, controlId, values);
+}

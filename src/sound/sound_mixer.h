@@ -20,6 +20,7 @@ class SoundMixer final : public MixerModelDriver {
  protected:
   MMRESULT Describe(UINT mixerId, MixerModel& model) override;
   MMRESULT Apply(UINT mixerId, DWORD controlId, const std::vector<LONG>& values) override;
+  void ValuesRead(UINT mixerId, DWORD controlId, const std::vector<LONG>& values) override;
 
  private:
   const CaptureDevices& devices_;

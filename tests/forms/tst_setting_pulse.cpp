@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "engine/mixer_access.h"
 #include "sound/sound_card.h"
 #include "support/mixer_device_names.h"
 #include "support/modal_driver.h"
@@ -124,6 +125,32 @@ class SettingOnServer : public QObject {
                            .count("Event 'change' on source #" + index.captured(1) + "\n");
     QVERIFY2(writes >= 2 && writes <= dragMs / 50 + 3, qPrintable(QString("%1 writes in %2 ms").arg(writes).arg(dragMs)));
     QCOMPARE(ServerVolume(), last);
+  }
+
+  // The dialog writes back the volume it has just read. Another program's change, whose news
+  // reaches Orvellis after that read, is not undone by it.
+  void writeBackKeepsAnotherProgramsChange() {
+    QVERIFY(Pactl({"set-source-volume", kSource, "30000"}));
+    int minimum = 0, maximum = 0, value = 0;
+    QTRY_VERIFY(GetSourceVolume(0, 0, minimum, maximum, value) && value == 30000);
+    QVERIFY(Pactl({"set-source-volume", kSource, "40000"}));
+    // The mute comes after the volume, so its news says the volume's has come too; reading
+    // whether the input is on does not read the volume.
+    QVERIFY(Pactl({"set-source-mute", kSource, "1"}));
+    const auto inputOn = [] {
+      int on = -1;
+      return GetMixerSource(0, on) ? on : -2;
+    };
+    QTRY_COMPARE(inputOn(), -1);
+    QVERIFY(Pactl({"set-source-mute", kSource, "0"}));
+    QVERIFY(SetSourceVolume(0, 0, 30000));
+    QTest::qWait(200);
+    QCOMPARE(ServerVolume(), 40000);
+    // A volume the user then moves to is written, the one read before among them.
+    QVERIFY(SetSourceVolume(0, 0, 20000));
+    QTRY_COMPARE(ServerVolume(), 20000);
+    QVERIFY(SetSourceVolume(0, 0, 30000));
+    QTRY_COMPARE(ServerVolume(), 30000);
   }
 
   // A source chosen by name: the track bar is that source's volume, and moving it moves no other.

@@ -1,10 +1,12 @@
 // The mix of two sounds on clocks of their own, fed with simulated clocks for two hours: the
 // sides stay within 20 ms of each other throughout, and neither runs dry, overflows or loses a
-// frame, whether the clocks are 0.1 % or 0.5 % apart or one of them jumps; full scale on both
-// sides saturates.
+// frame, whether the clocks are 0.1 % or 0.5 % apart or one of them jumps; a tone keeps its phase
+// while the pace wanders about the mix's own; full scale on both sides saturates.
 #include <QtTest>
 #include <cmath>
 #include <functional>
+#include <tuple>
+#include <utility>
 
 #include "sound/clock_mix.h"
 
@@ -17,6 +19,7 @@ constexpr double kFragment = 0.1;  // each side's server hands on a tenth of a s
 // reached, at mix time t, may jump.
 struct SimulatedSide {
   std::function<double(double t)> clock;  // the side's own time at the mix's time t
+  std::function<float(uint64_t frame)> sound = [](uint64_t) { return 0.1f; };
   double sent = 0;                         // side time handed on so far
 };
 
@@ -41,8 +44,8 @@ double MixTimeAt(const SimulatedSide& side, double sideTime) {
 }
 
 // Each side's fragments arrive the moment its clock has sampled them; at every arrival the mix
-// first takes what is due, as the recorder does.
-Run Simulate(SimulatedSide a, SimulatedSide b, double seconds) {
+// first takes what is due, as the recorder does. The mix itself goes to mixed, when asked for.
+Run Simulate(SimulatedSide a, SimulatedSide b, double seconds, std::vector<float>* mixed = nullptr) {
   ClockedSide sideA(1, kRate, kMark), sideB(1, kRate, kMark);
   SimulatedSide* sims[2] = {&a, &b};
   ClockedSide* sides[2] = {&sideA, &sideB};
@@ -64,9 +67,11 @@ Run Simulate(SimulatedSide a, SimulatedSide b, double seconds) {
       if (given > 0) started[side] = true;
     }
     produced += due;
-    const auto frames = static_cast<size_t>(std::llround((sims[s]->sent + kFragment) * kRate) -
-                                            std::llround(sims[s]->sent * kRate));
-    fragment.assign(frames, 0.1f);
+    if (mixed) mixed->insert(mixed->end(), mix.begin(), mix.end());
+    const auto first = static_cast<uint64_t>(std::llround(sims[s]->sent * kRate));
+    const auto frames = static_cast<size_t>(std::llround((sims[s]->sent + kFragment) * kRate)) - first;
+    fragment.resize(frames);
+    for (size_t k = 0; k < frames; ++k) fragment[k] = sims[s]->sound(first + k);
     sides[s]->Add(fragment.data(), frames);
     sims[s]->sent += kFragment;
     arrives[s] = MixTimeAt(*sims[s], sims[s]->sent + kFragment);
@@ -133,6 +138,36 @@ class ClockMix : public QObject {
     QVERIFY2(run.worstApart < 0.1, qPrintable(QString("%1 ms apart").arg(run.worstApart * 1000)));
     QVERIFY2(run.worstApartSettled < 0.020, qPrintable(QString("%1 ms apart").arg(run.worstApartSettled * 1000)));
     qInfo("%.1f ms apart at worst, %.1f ms but for the jump", run.worstApart * 1000, run.worstApartSettled * 1000);
+  }
+
+  // A tone through a side whose clock runs now a little fast, now a little slow, so that its
+  // pace crosses the mix's again and again: the tone runs on without a click. The notch
+  // x[n+1] + x[n-1] - 2 cos(w) x[n] leaves of a pure tone only what its pitch bends (about a
+  // hundredth of its level at the 1 % the loop allows); a jump of its phase by a fraction of a
+  // frame leaves far more.
+  void toneKeepsItsPhase() {
+    constexpr double kLevel = 0.5;
+    const double w = 2 * M_PI * 1000 / kRate;
+    SimulatedSide wandering{[](double t) { return t + 0.0005 * std::sin(2 * M_PI * t / 20) * 20 / (2 * M_PI); },
+                            [w](uint64_t frame) { return float(kLevel * std::sin(w * double(frame))); }};
+    SimulatedSide silent = Steady(1);
+    silent.sound = [](uint64_t) { return 0.0f; };
+    std::vector<float> mixed;
+    const Run run = Simulate(wandering, silent, 120, &mixed);
+    QVERIFY(!run.ranDry);
+    size_t first = 0;
+    while (first < mixed.size() && mixed[first] == 0) ++first;
+    QVERIFY(mixed.size() > first + 100 * kRate);
+    double worst = 0;
+    size_t at = 0;
+    // The resampler's own filter fills for its first frames.
+    for (size_t n = first + 64; n + 1 < mixed.size(); ++n) {
+      const double residual = std::abs(mixed[n + 1] + mixed[n - 1] - 2 * std::cos(w) * mixed[n]);
+      if (residual > worst) std::tie(worst, at) = std::pair(residual, n);
+    }
+    QVERIFY2(worst < 0.05 * kLevel,
+             qPrintable(QString("%1 of the level at %2 s").arg(worst / kLevel).arg(double(at) / kRate)));
+    qInfo("the notch leaves %.4f of the level at worst", worst / kLevel);
   }
 
   // Both sides at full scale: the sum stays at full scale instead of wrapping round.
