@@ -2,15 +2,19 @@
 // The desktop's inputs as the test sound server has them, through the product's own backend:
 // every device records its own sound; sources plugged in and pulled out while the program runs;
 // a chosen source pulled out in the middle of a take; the default input changed in the middle
-// of one; the names the list shows. The server gets a second output (another rate, another
-// tone) and a microphone that hears it, besides the output the other tests play into.
+// of one; the names the list shows; a microphone whose clock drifts, mixed with what plays. The
+// server gets a second output (another rate, another tone) and a microphone that hears it,
+// besides the output the other tests play into.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 #include "core/device_names.h"
@@ -133,6 +137,82 @@ QString HeardTones(const std::vector<double>& samples, int rate = 44100) {
 std::vector<double> Part(const std::vector<double>& samples, double from, double to) {
   return {samples.begin() + static_cast<qsizetype>(samples.size() * from),
           samples.begin() + static_cast<qsizetype>(samples.size() * to)};
+}
+
+// A microphone whose clock runs off the server's by a known amount: PulseAudio's pipe source
+// hands on what arrives in its pipe as it arrives, and this writes frame n as n mod 16384 (in
+// both channels, at half of full scale) at speed times the rate of the wall clock, so that a file
+// shows which of its frames came from where.
+class DriftingMicrophone {
+ public:
+  static constexpr int kRate = 44100;
+  static constexpr int kPeriod = 16384;
+  DriftingMicrophone(const QString& name, double speed)
+      : pipe_(dir_.filePath("pipe")),
+        module_({"module-pipe-source", "source_name=" + name, "file=" + pipe_, "format=s16le",
+                 QString("rate=%1").arg(kRate), "channels=2",
+                 "source_properties='device.description=\"Drifting Microphone\"'"}),
+        speed_(speed) {
+    const int fd = module_.Loaded() ? open(pipe_.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) return;
+    // A pipe of one page, so that what waits in it for the take to begin is not a burst that the
+    // mix would cut back.
+    if (fcntl(fd, F_SETPIPE_SZ, 4096) < 0) {
+      close(fd);
+      return;
+    }
+    writer_ = std::thread([this, fd] { Write(fd); });
+  }
+  ~DriftingMicrophone() {
+    stop_ = true;
+    if (writer_.joinable()) writer_.join();
+  }
+  bool Running() const { return writer_.joinable(); }
+  double Speed() const { return speed_; }
+  // From now on, a take records it: nothing is dropped.
+  void Recorded() { recorded_ = true; }
+  // The longest time its sound waited for the server to read it since.
+  double LongestWaitSeconds() const { return double(longestWait_) / (4.0 * kRate); }
+
+ private:
+  void Write(int fd) {
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t due = 0;
+    QByteArray pending;
+    while (!stop_) {
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      for (; due < static_cast<uint64_t>(seconds * kRate * speed_); ++due) {
+        const auto sample = static_cast<int16_t>(due % kPeriod);
+        for (int channel = 0; channel < 2; ++channel) pending.append(reinterpret_cast<const char*>(&sample), 2);
+      }
+      const ssize_t written = write(fd, pending.constData(), static_cast<size_t>(pending.size()));
+      if (written > 0) pending.remove(0, written);
+      // Before the take, what waits for longer than a quarter of a second waits for nobody: a
+      // microphone nobody records loses its sound.
+      if (!recorded_ && pending.size() > kRate) pending.clear();
+      longestWait_ = std::max<qsizetype>(longestWait_, recorded_ ? pending.size() : 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    close(fd);
+  }
+
+  QTemporaryDir dir_;
+  const QString pipe_;
+  ServerModule module_;
+  const double speed_;
+  std::atomic<bool> stop_{false}, recorded_{false};
+  std::atomic<qsizetype> longestWait_{0};
+  std::thread writer_;
+};
+
+// Where a recording of a drifting microphone wraps round to 0 from half of full scale: one frame
+// in 16384 of the microphone's. Not in the last second, the Stop's, where the microphone's sound
+// may end before the other side's, which looks the same.
+std::vector<size_t> Wraps(const std::vector<double>& samples) {
+  std::vector<size_t> wraps;
+  for (size_t at = 1; at + DriftingMicrophone::kRate < samples.size(); ++at)
+    if (samples[at] < samples[at - 1] - 0.25 && (wraps.empty() || at - wraps.back() > 1000)) wraps.push_back(at);
+  return wraps;
 }
 
 // Counts the device changes posted to a window, as the main window hears of them.
@@ -366,6 +446,53 @@ class InputsOnServer : public QObject {
     QCOMPARE(take.window.reported.size(), qsizetype(1));
     QVERIFY2(take.window.reported[0].section('|', 1).startsWith(told.section(" into the recording", 0, 0)),
              qPrintable(take.window.reported[0]));
+  }
+
+  // A microphone whose clock runs 0.5 % fast, mixed with what the computer plays (silence, so
+  // that nothing but the microphone's own frames can look like a wrap): the mix takes the
+  // microphone's frames in order, none lost or doubled (a fragment would move a wrap by 2 %, more
+  // than the loop ever corrects by), the time they wait for the mix stays within 20 ms all
+  // through, and once the loop has settled they are taken 0.5 % faster. PipeWire's pipe source
+  // runs on the server's own clock, whatever the pace of its writer, so only PulseAudio can make
+  // such a microphone.
+  void driftingMicrophoneHeldInStep() {
+    if (OnPipeWire()) QSKIP("PipeWire's pipe source runs on the server's clock, not on its writer's");
+    MakeTone(tones_.filePath("silence.wav"), 120, 0);
+    toneA_ = std::make_unique<SinkPlayer>(tones_.filePath("silence.wav"));
+    DriftingMicrophone microphone("orvellis_drifting_mic", 1.005);
+    QVERIFY(microphone.Running());
+    QVERIFY(Pactl({"set-default-source", "orvellis_drifting_mic"}));
+    QTRY_VERIFY(DeviceNamed("Microphone and computer") >= 0);
+    Take take(DeviceNamed("Microphone and computer"), DriftingMicrophone::kRate);
+    QVERIFY(take.started);
+    microphone.Recorded();
+    QTest::qWait(25000);
+    take.Stop();
+    QVERIFY(Pactl({"set-default-source", defaultSource_}));
+    QVERIFY2(take.window.reported.empty(), qPrintable(take.window.reported.join('|')));
+    qInfo("the server let the microphone's sound wait %.0f ms at most", microphone.LongestWaitSeconds() * 1000);
+    PlayTones();
+    const std::vector<size_t> wraps = Wraps(take.Samples());
+    QVERIFY2(wraps.size() >= 60, qPrintable(QString("%1 wraps").arg(wraps.size())));
+    // Between two wraps, a period of the microphone's frames: at its pace, this many of the take's.
+    const double paced = DriftingMicrophone::kPeriod / microphone.Speed();
+    constexpr auto kSettled = size_t{12} * DriftingMicrophone::kRate;
+    QString intervals;
+    double earliest = 1e9, latest = -1e9;
+    for (size_t i = 1; i < wraps.size(); ++i) {
+      intervals += QString(" %1").arg(wraps[i] - wraps[i - 1]);
+      QVERIFY2(std::abs(double(wraps[i] - wraps[i - 1]) / paced - 1) < 0.011, qPrintable(intervals));
+      // When the take has the microphone's frame i periods on, less when the microphone sampled
+      // it: how long it waited, but for a constant.
+      const double waited = (double(wraps[i]) - double(i) * paced) / DriftingMicrophone::kRate;
+      earliest = std::min(earliest, waited);
+      latest = std::max(latest, waited);
+    }
+    QVERIFY2(latest - earliest < 0.020, qPrintable(QString("%1 ms:%2").arg((latest - earliest) * 1000).arg(intervals)));
+    const auto settled = std::find_if(wraps.begin(), wraps.end(), [](size_t at) { return at >= kSettled; });
+    const double pace = double(wraps.back() - *settled) / double(wraps.end() - settled - 1);
+    QVERIFY2(std::abs(pace / paced - 1) < 0.001, qPrintable(QString("%1 frames a wrap:%2").arg(pace).arg(intervals)));
+    qInfo("waits %.1f ms apart at most; %.1f frames a wrap once settled, for %.1f", (latest - earliest) * 1000, pace, paced);
   }
 
   // The desktop's default input changes in the middle of two takes: the one on the default input
