@@ -100,7 +100,8 @@ void PulseServerWatch::Read() {
         if (last < 0) watch->readFailed_ = true;
         if (last) return watch->ReadDone();
         watch->read_.sinks.push_back({info->name, info->description ? info->description : info->name,
-                                      info->monitor_source_name ? info->monitor_source_name : ""});
+                                      info->monitor_source_name ? info->monitor_source_name : "",
+                                      info->state == PA_SINK_RUNNING});
       },
       this));
   if (reading_ == 0) Refused();

@@ -27,6 +27,7 @@ struct ServerSink {
   std::string name;
   std::string description;
   std::string monitor;  // the name of its monitor source
+  bool playing = false;  // something plays into it now
 };
 
 struct ServerState {

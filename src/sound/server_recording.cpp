@@ -1,6 +1,7 @@
 #include "sound/server_recording.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/log.h"
 #include "sound/capture_patience.h"
@@ -134,7 +135,8 @@ MMRESULT ServerRecording::Start() {
     // all that comes is new. The take's time runs from there: an output that had already sent
     // its next seconds on before the take (a virtual output of PulseAudio's, which renders two
     // seconds ahead while nothing asks them for less) sends nothing for that long, which is sound
-    // the take lacks as surely as after a stall.
+    // the take lacks as surely as after a stall. Unless nothing plays into it: then what it
+    // rendered ahead was silence, which the take gets in its place.
     const bool asked = startAnswer_.Set(pa_stream_cork(
         legs_.front()->stream, 0,
         [](pa_stream*, int success, void* userdata) {
@@ -142,6 +144,9 @@ MMRESULT ServerRecording::Start() {
           self->started_ = true;
           self->delivering_ = success && !self->gone_;
           if (self->delivering_) self->listener_.Heard(self->handedOn_ / pa_frame_size(&self->spec_));
+          self->idleStart_.reset();
+          if (self->delivering_ && self->RecordsAnIdleOutput())
+            self->idleStart_ = IdleStart{std::chrono::steady_clock::now(), self->handedOn_};
           self->client_.Wake();
         },
         this));
@@ -227,6 +232,7 @@ void ServerRecording::Readable(Leg& leg) {
   // the server's own pace would. A stop, or a switch to another output, takes all there is.
   if (front && delivering_ && !draining_ && !leg.superseded && pa_stream_readable_size(leg.stream) < batchBytes_)
     return;
+  if (front && delivering_ && idleStart_) SilenceBefore(pa_stream_readable_size(leg.stream));
   const void* data = nullptr;
   size_t bytes = 0;
   while (pa_stream_peek(leg.stream, &data, &bytes) == 0 && bytes > 0) {
@@ -345,6 +351,28 @@ void ServerRecording::HandOver() {
     listener_.Heard(handedOn_ / pa_frame_size(&spec_));
   }
   next.waiting.clear();
+}
+
+// An idle output's first sound, sampled until now: before it, the silence the output sent before
+// the take instead.
+void ServerRecording::SilenceBefore(size_t readableBytes) {
+  if (readableBytes == 0) return;
+  const IdleStart start = *std::exchange(idleStart_, std::nullopt);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start.at).count();
+  const uint64_t sampled = static_cast<uint64_t>(seconds * spec_.rate) * pa_frame_size(&spec_);
+  const uint64_t came = handedOn_ - start.handedOn + readableBytes;
+  if (sampled <= came) return;
+  const std::vector<uint8_t> silence(sampled - came, spec_.format == PA_SAMPLE_U8 ? 0x80 : 0);
+  listener_.Sound(silence.data(), silence.size());
+  handedOn_ += silence.size();
+}
+
+bool ServerRecording::RecordsAnIdleOutput() const {
+  const std::optional<ServerState>& state = server_.State();
+  if (!state || legs_.empty()) return false;
+  return std::ranges::any_of(state->sinks, [&](const ServerSink& sink) {
+    return sink.monitor == legs_.front()->source && !sink.playing;
+  });
 }
 
 void ServerRecording::Uncork(Leg& leg) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -63,6 +64,8 @@ class ServerRecording {
   void Uncork(Leg& leg);
   void Ended();
   uint64_t LatencyBytes(pa_stream* stream) const;
+  bool RecordsAnIdleOutput() const;
+  void SilenceBefore(size_t readableBytes);
 
   PulseServerWatch& server_;
   PulseClient& client_;
@@ -76,6 +79,13 @@ class ServerRecording {
   bool gone_ = false;
   bool started_ = false;     // the server has answered the start
   bool delivering_ = false;  // what is read is handed on
+  // When an output that plays nothing was started, and what had been handed on by then; until
+  // its first sound.
+  struct IdleStart {
+    std::chrono::steady_clock::time_point at;
+    uint64_t handedOn;
+  };
+  std::optional<IdleStart> idleStart_;
   bool draining_ = false;    // a stop takes what the stream holds, however little
   bool timingRead_ = false;
   uint64_t handedOn_ = 0;    // bytes, holes included

@@ -594,29 +594,25 @@ class InputsOnServer : public QObject {
              qPrintable(QString("%1 s recorded, %2 s told lost, %3 s held").arg(recorded).arg(lost).arg(held)));
   }
 
-  // An output that had rendered its next seconds before the take began (PulseAudio's virtual
-  // outputs do, while nothing asks them for less) sends nothing for that long: what the file lacks
-  // of the time the take was held is told, as after a stall.
-  void outputAheadOfTheTake() {
+  // An output that nothing plays into had rendered its next seconds of silence before the take
+  // began (PulseAudio's virtual outputs do, while nothing asks them for less) and sends nothing
+  // for that long: the file has that silence in its place, the whole time the take was held, and
+  // no loss is told.
+  void idleOutputAheadOfTheTake() {
     ServerModule ahead(NullSinkArguments("orvellis_ahead", "Ahead Output", 44100));
     QVERIFY(ahead.Loaded());
     QTRY_VERIFY(DeviceNamed("Sound of Ahead Output") >= 0);
     const auto began = std::chrono::steady_clock::now();
     Take take(DeviceNamed("Sound of Ahead Output"));
     QVERIFY(take.started);
+    const double startedAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     QTest::qWait(3000);
+    const auto stopping = std::chrono::steady_clock::now();
     take.Stop();
-    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    double lost = 0;
-    for (const QString& report : take.window.reported) {
-      const auto told =
-          QRegularExpression(R"(^Error\|About (\d+) ms of sound could not be recorded, 00:00:00 into)").match(report);
-      QVERIFY2(told.hasMatch(), qPrintable(report));
-      lost += told.captured(1).toDouble() / 1000;
-    }
+    const double held = std::chrono::duration<double>(stopping - began).count() - startedAfter;
+    QVERIFY2(take.window.reported.empty(), qPrintable(take.window.reported.join('|')));
     const double recorded = take.Samples().size() / 44100.0;
-    QVERIFY2(std::abs(recorded + lost - held) < 0.5,
-             qPrintable(QString("%1 s recorded, %2 s told lost, %3 s held").arg(recorded).arg(lost).arg(held)));
+    QVERIFY2(std::abs(recorded - held) < 0.3, qPrintable(QString("%1 s recorded, %2 s held").arg(recorded).arg(held)));
   }
 
   // The names the list shows for what the server describes.
