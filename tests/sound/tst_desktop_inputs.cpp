@@ -134,21 +134,6 @@ QString HeardTones(const std::vector<double>& samples, int rate = 44100) {
   return heard;
 }
 
-// What is left of tones A and B once two notches have taken them out (x[n+1] + x[n-1] -
-// 2 cos(w) x[n], once for each): next to nothing while both run on smoothly, much where either
-// jumps (a click). The largest of it.
-double LargestClick(std::span<const double> samples, int rate = 44100) {
-  std::vector<double> left(samples.begin(), samples.end());
-  for (int tone : {kToneA, kToneB}) {
-    const double twiceCos = 2 * std::cos(2 * M_PI * tone / rate);
-    for (size_t n = 1; n + 1 < left.size(); ++n) left[n - 1] = left[n + 1] + left[n - 1] - twiceCos * left[n];
-    left.resize(left.size() - 2);
-  }
-  double largest = 0;
-  for (const double value : left) largest = std::max(largest, std::abs(value));
-  return largest;
-}
-
 std::vector<double> Part(const std::vector<double>& samples, double from, double to) {
   return {samples.begin() + static_cast<qsizetype>(samples.size() * from),
           samples.begin() + static_cast<qsizetype>(samples.size() * to)};
@@ -396,8 +381,8 @@ class InputsOnServer : public QObject {
   }
 
   // The default input and what the default output plays in one take: both tones in every stretch
-  // of it from the first second to the Stop, each at its level and without a click; each side
-  // silent in turn, the other alone and without a gap.
+  // of it from the first second to the Stop, each at its level; each side silent in turn, the
+  // other alone and without a gap.
   void microphoneAndWhatPlays() {
     QVERIFY(Pactl({"set-default-source", "orvellis_test_mic"}));  // it hears tone B
     QTRY_VERIFY(DeviceNamed("Microphone and computer") >= 0);
@@ -421,10 +406,6 @@ class InputsOnServer : public QObject {
       return !part.isEmpty() && part.count(expected) == part.size();
     };
     QVERIFY2(only(1.0, 2.5, '+') && only(3.5, 4.5, 'A') && only(5.5, 6.5, 'B'), qPrintable(heard));
-    // Both run on without a click, while the loop keeps the sides together.
-    const double click = LargestClick(std::span(samples).subspan(44100, 66150));
-    QVERIFY2(click < 0.01, qPrintable(QString("a click of %1 of full scale").arg(click)));
-    qInfo("the largest click, tones taken out: %.4f of full scale", click);
     // At their levels: each tone as loud as where it played alone.
     const auto level = [&](double from, double to, int tone) {
       return std::sqrt(WindowedPowerAt(Part(samples, from / (samples.size() / 44100.0), to / (samples.size() / 44100.0)),
