@@ -242,7 +242,7 @@ void ServerRecording::Readable(Leg& leg) {
       if (from)
         leg.waiting.insert(leg.waiting.end(), from, from + bytes);
       else
-        leg.waiting.insert(leg.waiting.end(), bytes, spec_.format == PA_SAMPLE_U8 ? 0x80 : 0);
+        leg.waiting.insert(leg.waiting.end(), bytes, SilenceByte());
     } else if (delivering_) {
       size_t take = bytes;
       if (leg.cutoff) take = *leg.cutoff > leg.readBytes ? std::min<uint64_t>(bytes, *leg.cutoff - leg.readBytes) : 0;
@@ -362,7 +362,7 @@ void ServerRecording::SilenceBefore(size_t readableBytes) {
   const uint64_t sampled = static_cast<uint64_t>(seconds * spec_.rate) * pa_frame_size(&spec_);
   const uint64_t came = handedOn_ - start.handedOn + readableBytes;
   if (sampled <= came) return;
-  const std::vector<uint8_t> silence(sampled - came, spec_.format == PA_SAMPLE_U8 ? 0x80 : 0);
+  const std::vector<uint8_t> silence(sampled - came, SilenceByte());
   listener_.Sound(silence.data(), silence.size());
   handedOn_ += silence.size();
 }

@@ -66,6 +66,7 @@ class ServerRecording {
   uint64_t LatencyBytes(pa_stream* stream) const;
   bool RecordsAnIdleOutput() const;
   void SilenceBefore(size_t readableBytes);
+  uint8_t SilenceByte() const { return spec_.format == PA_SAMPLE_U8 ? 0x80 : 0; }
 
   PulseServerWatch& server_;
   PulseClient& client_;
