@@ -19,8 +19,9 @@ constexpr double kLargestCorrection = 0.01;
 // The level the queue settles at, around its mark, depends on the fragments the side's sound
 // comes in: it is learnt over the first seconds, and held from then on.
 constexpr double kLearningSeconds = 1;
-// A queue this far beyond its mark (a side that sends what its server kept while the program
-// stood still) is cut back to it at once rather than caught up with slowly.
+// A queue this far beyond its mark and what the mix holds back (a side that sends what its
+// server kept after the mix went on without it) is cut back to it at once rather than caught up
+// with slowly.
 constexpr double kBurstBeyondMark = 3;
 // The sound servers' own default (PulseAudio's "speex-float-1"): a short filter is enough for a
 // ratio within a hundredth of one, and a longer one would cost the mix more than both its
@@ -49,13 +50,14 @@ double ClockedSide::QueuedSeconds() const {
   return (static_cast<double>(received_ - dropped_) - given_) / rate_;
 }
 
-void ClockedSide::Add(const float* samples, size_t frames) {
+void ClockedSide::Add(const float* samples, size_t frames, double behindSeconds) {
   queue_.insert(queue_.end(), samples, samples + frames * static_cast<size_t>(channels_));
   received_ += frames;
   if (level_ < 0 && QueuedSeconds() >= mark_) LearnLevel();
   const size_t queued = (queue_.size() - queueStart_) / static_cast<size_t>(channels_);
-  if (QueuedSeconds() > mark_ * (1 + kBurstBeyondMark)) {
-    const size_t excess = std::min(queued, static_cast<size_t>((QueuedSeconds() - mark_) * rate_));
+  const double beyond = QueuedSeconds() - behindSeconds;
+  if (beyond > mark_ * (1 + kBurstBeyondMark)) {
+    const size_t excess = std::min(queued, static_cast<size_t>((beyond - mark_) * rate_));
     queueStart_ += excess * static_cast<size_t>(channels_);
     dropped_ += excess;
     LearnLevel();  // afresh from there, as at the start
@@ -72,9 +74,10 @@ size_t ClockedSide::MixInto(float* out, size_t frames) {
   if (given < frames && queueStart_ == queue_.size()) {
     level_ = -1;
     integral_ = 0;
-  } else {
+  } else if (static_cast<double>(frames) <= mark_ * rate_) {
     // The queue ran down evenly over the frames: its mean over them, whatever the moments the
-    // side's fragments came at.
+    // side's fragments came at. More than the mark at once is a mix catching up after a stall,
+    // which says nothing of the clocks.
     Steer(static_cast<double>(frames) / rate_, (before + QueuedSeconds()) / 2);
   }
   return given;

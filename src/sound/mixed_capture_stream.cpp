@@ -47,7 +47,12 @@ class MixedCaptureStream::Side final : public ServerRecording::Listener {
     else
       for (size_t i = 0; i < samples; ++i)
         converted_[i] = static_cast<float>(static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8)) / 32768.0f;
-    clocked.Add(converted_.data(), samples / mix_.format_.nChannels);
+    const uint64_t dropped = clocked.DroppedFrames();
+    clocked.Add(converted_.data(), samples / mix_.format_.nChannels,
+                static_cast<double>(mix_.heldBack_) / mix_.format_.nSamplesPerSec);
+    // Sound cut to keep the sides together is not in the take.
+    if (clocked.DroppedFrames() > dropped)
+      mix_.queue_.CountLost((clocked.DroppedFrames() - dropped) * mix_.format_.nBlockAlign, 0, side_);
   }
   void Heard(uint64_t frames) override { gap_.Received(frames, std::chrono::steady_clock::now(), mix_.queue_); }
   void Gone() override {
@@ -89,6 +94,8 @@ MixedCaptureStream::MixedCaptureStream(PulseServerWatch& server, const WAVEFORMA
   }
   microphone_ = std::make_unique<Side>(*this, server, ServerInput::kDefaultInput, kMicrophoneSide);
   computer_ = std::make_unique<Side>(*this, server, ServerInput::kDefaultOutput, kComputerSide);
+  held_.emplace(format.nChannels, format.nSamplesPerSec,
+                std::vector<ClockedSide*>{&microphone_->clocked, &computer_->clocked});
 }
 
 MixedCaptureStream::~MixedCaptureStream() {
@@ -123,8 +130,7 @@ void MixedCaptureStream::Stop() {
   PulseClient::Lock lock(client_);
   if (!running_) return;
   MixUntilNow();
-  const double waiting = std::max(microphone_->clocked.QueuedSeconds(), computer_->clocked.QueuedSeconds());
-  Mix(static_cast<size_t>(waiting * format_.nSamplesPerSec), true);
+  Mix(std::max(heldBack_, static_cast<size_t>(held_->WaitingSeconds() * format_.nSamplesPerSec)), true);
   running_ = false;
   paced_ = false;
 }
@@ -147,17 +153,17 @@ void MixedCaptureStream::MixUntilNow() {
 }
 
 void MixedCaptureStream::Mix(size_t frames, bool flushing) {
-  mix_.assign(frames * format_.nChannels, 0.0f);
-  for (Side* side : {microphone_.get(), computer_.get()}) {
-    if (flushing)
-      side->clocked.Flush(mix_.data(), frames);
-    else
-      side->clocked.MixInto(mix_.data(), frames);
-  }
+  if (flushing)
+    held_->Flush(frames, mix_);
+  else
+    held_->Mix(frames, std::chrono::steady_clock::now(), mix_);
+  const size_t mixed = mix_.size() / format_.nChannels;
+  heldBack_ = frames - std::min(frames, mixed);
+  if (mixed == 0) return;
   written_.clear();
   WriteMix(mix_, format_.wBitsPerSample, written_);
   queue_.Deliver(written_.data(), written_.size());
-  producedSince_ += frames;
+  producedSince_ += mixed;
 }
 
 void MixedCaptureStream::SideGone() {

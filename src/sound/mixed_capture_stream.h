@@ -5,14 +5,16 @@
 #include "platform/capture_gap.h"
 #include "platform/wavein_sessions.h"
 #include "sound/clock_mix.h"
+#include "sound/held_mix.h"
 #include "sound/server_recording.h"
 
 // The desktop's default input and what its default output plays, recorded together into one
 // take (a call, a lesson, a commentary): both sides on the server watch's one connection, so
 // that their sound arrives on one thread, each followed as its own device is. They run on clocks
 // of their own, so each is resampled to the take's pace, that of the system's clock, by a
-// ClockedSide, and their sum goes to the queue, saturated at full scale. A side that delivers
-// nothing is silence; the take is gone only when both sides are.
+// ClockedSide, and their sum goes to the queue, saturated at full scale, held back while both
+// run short after a stall (HeldMix). A side that delivers nothing is silence; the take is gone
+// only when both sides are.
 class MixedCaptureStream final : public CaptureStream {
  public:
   static MMRESULT Open(PulseServerWatch& server, const WAVEFORMATEX& format, CaptureQueue& queue,
@@ -40,8 +42,10 @@ class MixedCaptureStream final : public CaptureStream {
   bool quietOver_ = false;  // neither side has delivered for a while
   std::chrono::steady_clock::time_point since_;  // the running part's start
   uint64_t producedSince_ = 0;                   // frames handed to the queue since then
+  size_t heldBack_ = 0;                          // frames due that the mix held back
   std::vector<float> mix_;
   std::vector<uint8_t> written_;
   std::optional<PulseClient::Alarm> quiet_;  // mixes on while neither side delivers
+  std::optional<HeldMix> held_;
   std::unique_ptr<Side> microphone_, computer_;  // last: gone before what they tell
 };

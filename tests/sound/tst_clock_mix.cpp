@@ -1,7 +1,9 @@
 // The mix of two sounds on clocks of their own, fed with simulated clocks for two hours: the
 // sides stay within 20 ms of each other throughout, and neither runs dry, overflows or loses a
 // frame, whether the clocks are 0.1 % or 0.5 % apart or one of them jumps; a tone keeps its phase
-// while the pace wanders about the mix's own; full scale on both sides saturates.
+// while the pace wanders about the mix's own; a mix late beyond what the sides hold leaves no gap
+// in either, and a burst is cut only beyond what the mix holds back; full scale on both sides
+// saturates.
 #include <QtTest>
 #include <cmath>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include "sound/clock_mix.h"
+#include "sound/held_mix.h"
 
 namespace {
 constexpr double kRate = 8000;  // low, so that two hours resample in seconds
@@ -33,6 +36,13 @@ struct Run {
 
 constexpr double kJumpAt = 1800;
 
+// A time at which the program stood still, seconds long: nothing arrives meanwhile, and what the
+// servers kept comes the moment it ends.
+struct Stall {
+  double at = 0;
+  double seconds = 0;
+};
+
 // The mix's time at which a side's clock shows sideTime.
 double MixTimeAt(const SimulatedSide& side, double sideTime) {
   double low = 0, high = sideTime * 2 + 1;
@@ -45,8 +55,9 @@ double MixTimeAt(const SimulatedSide& side, double sideTime) {
 
 // Each side's fragments arrive the moment its clock has sampled them; at every arrival the mix
 // first takes what is due, as the recorder does. The mix itself goes to mixed, when asked for.
-Run Simulate(SimulatedSide a, SimulatedSide b, double seconds, std::vector<float>* mixed = nullptr) {
+Run Simulate(SimulatedSide a, SimulatedSide b, double seconds, std::vector<float>* mixed = nullptr, Stall stall = {}) {
   ClockedSide sideA(1, kRate, kMark), sideB(1, kRate, kMark);
+  HeldMix held(1, kRate, {&sideA, &sideB});
   SimulatedSide* sims[2] = {&a, &b};
   ClockedSide* sides[2] = {&sideA, &sideB};
   double arrives[2] = {MixTimeAt(a, kFragment), MixTimeAt(b, kFragment)};
@@ -57,26 +68,29 @@ Run Simulate(SimulatedSide a, SimulatedSide b, double seconds, std::vector<float
   bool started[2] = {false, false};
   for (;;) {
     const int s = arrives[0] <= arrives[1] ? 0 : 1;
-    const double t = arrives[s];
+    double t = arrives[s];
     if (t >= seconds) break;
+    if (t > stall.at && t < stall.at + stall.seconds) t = stall.at + stall.seconds;
     const auto due = static_cast<uint64_t>(t * kRate) - produced;
-    mix.assign(due, 0.0f);
+    held.Mix(due, HeldMix::Clock::time_point{} + std::chrono::duration_cast<HeldMix::Clock::duration>(
+                                                      std::chrono::duration<double>(t)),
+             mix);
     for (int side = 0; side < 2; ++side) {
-      const size_t given = sides[side]->MixInto(mix.data(), due);
-      if (started[side] && given < due) run.ranDry = true;
-      if (given > 0) started[side] = true;
+      if (started[side] && !sides[side]->Ready()) run.ranDry = true;
+      if (sides[side]->Ready()) started[side] = true;
     }
-    produced += due;
+    produced += mix.size();
     if (mixed) mixed->insert(mixed->end(), mix.begin(), mix.end());
     const auto first = static_cast<uint64_t>(std::llround(sims[s]->sent * kRate));
     const auto frames = static_cast<size_t>(std::llround((sims[s]->sent + kFragment) * kRate)) - first;
     fragment.resize(frames);
     for (size_t k = 0; k < frames; ++k) fragment[k] = sims[s]->sound(first + k);
-    sides[s]->Add(fragment.data(), frames);
+    sides[s]->Add(fragment.data(), frames, static_cast<double>(due - mix.size()) / kRate);
     sims[s]->sent += kFragment;
     arrives[s] = MixTimeAt(*sims[s], sims[s]->sent + kFragment);
-    // Once a second: how long ago, by the mix's time, each side sampled what it gives out now.
-    if (!started[0] || !started[1] || t < measured + 1) continue;
+    // Once a second: how long ago, by the mix's time, each side sampled what it gives out now;
+    // not while the mix holds back, when what they gave is not in it yet.
+    if (!started[0] || !started[1] || t < measured + 1 || mix.size() < due) continue;
     measured = t;
     double delay[2];
     for (int side = 0; side < 2; ++side) delay[side] = t - MixTimeAt(*sims[side], sides[side]->GivenFrames() / kRate);
@@ -168,6 +182,52 @@ class ClockMix : public QObject {
     QVERIFY2(worst < 0.05 * kLevel,
              qPrintable(QString("%1 of the level at %2 s").arg(worst / kLevel).arg(double(at) / kRate)));
     qInfo("the notch leaves %.4f of the level at worst", worst / kLevel);
+  }
+
+  // The mix comes later than the sides hold, while their servers keep what was sampled: its
+  // thread late, the whole program stopped. Both sides go on in it without a gap: it is their
+  // sum all through, and nothing is dropped.
+  void lateMixLeavesNoGap_data() {
+    QTest::addColumn<double>("late");
+    QTest::newRow("the mix's thread 0.3 s late") << 0.3;
+    QTest::newRow("the program stopped for 2 s") << 2.0;
+  }
+  void lateMixLeavesNoGap() {
+    QFETCH(double, late);
+    SimulatedSide a = Steady(1.0005), b = Steady(0.9995);
+    a.sound = [](uint64_t) { return 0.1f; };
+    b.sound = [](uint64_t) { return 0.2f; };
+    std::vector<float> mixed;
+    const Run run = Simulate(a, b, 40, &mixed, {20, late});
+    QCOMPARE(run.dropped, uint64_t{0});
+    QVERIFY(run.allAccountedFor);
+    size_t first = 0;
+    while (first < mixed.size() && std::abs(mixed[first] - 0.3f) > 0.01f) ++first;
+    QVERIFY(first < 2 * kRate);
+    for (size_t n = first; n < mixed.size(); ++n)
+      QVERIFY2(std::abs(mixed[n] - 0.3f) < 0.01f,
+               qPrintable(QString("%1 at %2 s").arg(mixed[n]).arg(double(n) / kRate)));
+    QVERIFY2(run.worstApart < 0.020, qPrintable(QString("%1 ms apart").arg(run.worstApart * 1000)));
+  }
+
+  // A side's burst beyond four marks is cut back to its mark, unless the mix holds back that
+  // much, which the burst is then for.
+  void burstCutBeyondWhatIsHeldBack_data() {
+    QTest::addColumn<double>("heldBack");
+    QTest::addColumn<double>("cut");
+    QTest::newRow("nothing held back") << 0.0 << 1.8;
+    QTest::newRow("as much held back") << 1.8 << 0.0;
+    QTest::newRow("some held back") << 0.5 << 1.3;
+  }
+  void burstCutBeyondWhatIsHeldBack() {
+    QFETCH(double, heldBack);
+    QFETCH(double, cut);
+    ClockedSide side(1, kRate, kMark);
+    const std::vector<float> burst(static_cast<size_t>(2 * kRate), 0.1f);
+    side.Add(burst.data(), burst.size(), heldBack);
+    QVERIFY2(std::abs(double(side.DroppedFrames()) / kRate - cut) < 0.01,
+             qPrintable(QString("%1 s cut").arg(double(side.DroppedFrames()) / kRate)));
+    QVERIFY(side.Ready());
   }
 
   // Both sides at full scale: the sum stays at full scale instead of wrapping round.

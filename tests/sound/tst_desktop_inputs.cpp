@@ -2,9 +2,10 @@
 // The desktop's inputs as the test sound server has them, through the product's own backend:
 // every device records its own sound; sources plugged in and pulled out while the program runs;
 // a chosen source pulled out in the middle of a take; the default input changed in the middle
-// of one; the names the list shows; a microphone whose clock drifts, mixed with what plays. The
-// server gets a second output (another rate, another tone) and a microphone that hears it,
-// besides the output the other tests play into.
+// of one; the names the list shows; a microphone whose clock drifts, mixed with what plays; the
+// program standing still in the middle of a mixed take. The server gets a second output (another
+// rate, another tone) and a microphone that hears it, besides the output the other tests play
+// into.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -132,6 +133,24 @@ QString HeardTones(const std::vector<double>& samples, int rate = 44100) {
     heard += hasA && hasB ? '+' : hasA ? 'A' : hasB ? 'B' : '.';
   }
   return heard;
+}
+
+// The whole program stands still for a while, as stopped from a terminal: a child of our own
+// continues it, since nothing here runs meanwhile.
+bool StandStill(std::chrono::milliseconds duration) {
+  const pid_t self = getpid();
+  const pid_t waker = fork();
+  if (waker < 0) return false;
+  if (waker == 0) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    const timespec wait{static_cast<time_t>(seconds.count()),
+                        static_cast<long>(std::chrono::nanoseconds(duration - seconds).count())};
+    nanosleep(&wait, nullptr);
+    kill(self, SIGCONT);
+    _exit(0);
+  }
+  raise(SIGSTOP);
+  return waitpid(waker, nullptr, 0) == waker;
 }
 
 std::vector<double> Part(const std::vector<double>& samples, double from, double to) {
@@ -448,6 +467,43 @@ class InputsOnServer : public QObject {
              qPrintable(take.window.reported[0]));
   }
 
+  // The whole program stands still in the middle of a mixed take, for less time than the servers
+  // keep sound: the mix waits for what both sides' servers kept, and the take goes on with both
+  // tones, without a gap, the whole time it was held, and nothing is told. (Notches find a jump
+  // of one tone now and then here, but as often in a take of one input, stalled or not: they
+  // are not the mix's.)
+  void stalledProgramMidMix_data() {
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("half a second") << 500;
+    QTest::newRow("two seconds") << 2000;
+  }
+  void stalledProgramMidMix() {
+    QFETCH(int, milliseconds);
+    QVERIFY(Pactl({"set-default-source", "orvellis_test_mic"}));  // it hears tone B
+    QTRY_VERIFY(DeviceNamed("Microphone and computer") >= 0);
+    const auto began = std::chrono::steady_clock::now();
+    Take take(DeviceNamed("Microphone and computer"));
+    QVERIFY(take.started);
+    const auto startedAt = std::chrono::steady_clock::now();
+    QTest::qWait(2000);
+    QVERIFY(StandStill(std::chrono::milliseconds(milliseconds)));
+    QTest::qWait(2000);
+    const auto stopping = std::chrono::steady_clock::now();
+    take.Stop();
+    QVERIFY(Pactl({"set-default-source", defaultSource_}));
+    QVERIFY2(take.window.reported.empty(), qPrintable(take.window.reported.join('|')));
+    const std::vector<double> samples = take.Samples();
+    const QString heard = HeardTones(samples);
+    const QString held = heard.mid(150, heard.size() - 200);  // from well before the stall to just before the Stop
+    QVERIFY2(held.size() > 200 && held.count('+') == held.size(), qPrintable(heard));
+    const double recorded = samples.size() / 44100.0;
+    const double longest = std::chrono::duration<double>(stopping - began).count();
+    const double shortest = std::chrono::duration<double>(stopping - startedAt).count() - 0.3;
+    // PipeWire's take holds about 0.13 s more, with or without a stall: what its streams begin with.
+    QVERIFY2(recorded > shortest && recorded < longest + 0.25,
+             qPrintable(QString("%1 s recorded, %2 to %3 s held").arg(recorded).arg(shortest).arg(longest)));
+  }
+
   // A microphone whose clock runs 0.5 % fast, mixed with what the computer plays (silence, so
   // that nothing but the microphone's own frames can look like a wrap): the mix takes the
   // microphone's frames in order, none lost or doubled (a fragment would move a wrap by 2 %, more
@@ -551,17 +607,7 @@ class InputsOnServer : public QObject {
     Take take(DeviceNamed(MonitorName("orvellis_null")), 96000);
     QVERIFY(take.started);
     QTest::qWait(1000);
-    // A child of our own continues us, since nothing runs here while we are stopped.
-    const pid_t self = getpid();
-    const pid_t waker = fork();
-    QVERIFY(waker >= 0);
-    if (waker == 0) {
-      sleep(static_cast<unsigned>(kStall.count()));
-      kill(self, SIGCONT);
-      _exit(0);
-    }
-    raise(SIGSTOP);
-    waitpid(waker, nullptr, 0);
+    QVERIFY(StandStill(kStall));
     QTest::qWait(2000);
     take.Stop();
     const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
