@@ -5,6 +5,8 @@
 namespace {
 // Servers hand on what they kept through a stall within a second of its end.
 constexpr std::chrono::seconds kLongestHold{1};
+// More than a side's pace ever differs from the mix's.
+constexpr double kMostPaceAbove = 0.02;
 }  // namespace
 
 HeldMix::HeldMix(int channels, double rate, std::vector<ClockedSide*> sides)
@@ -46,9 +48,14 @@ double HeldMix::WaitingSeconds() const {
 void HeldMix::Fill(Side& side, size_t frames, bool flushing) {
   const size_t have = side.ahead.size() / channels_;
   if (have >= frames) return;
-  side.ahead.resize(frames * channels_, 0.0f);
+  // Asked for a little more than it holds at the fastest pace, so that it still finds itself
+  // dry, but not for all that is due: the zeros it adds into would be written on every call of
+  // a long hold.
+  const double holds = std::max(0.0, side.clocked->QueuedSeconds()) * rate_ * (1 + kMostPaceAbove) + 1;
+  const size_t asked = std::min(frames - have, static_cast<size_t>(holds) + 1);
+  side.ahead.resize((have + asked) * channels_, 0.0f);
   float* to = side.ahead.data() + have * channels_;
-  const size_t given = flushing ? side.clocked->Flush(to, frames - have) : side.clocked->MixInto(to, frames - have);
+  const size_t given = flushing ? side.clocked->Flush(to, asked) : side.clocked->MixInto(to, asked);
   side.ahead.resize((have + given) * channels_);
 }
 

@@ -470,8 +470,8 @@ class InputsOnServer : public QObject {
   // The whole program stands still in the middle of a mixed take, for less time than the servers
   // keep sound: the mix waits for what both sides' servers kept, and the take goes on with both
   // tones, without a gap, the whole time it was held, and nothing is told. (Notches find a jump
-  // of one tone now and then here, but as often in a take of one input, stalled or not: they
-  // are not the mix's.)
+  // of one tone now and then here, but as often in a take of one input, stalled or not: it is
+  // not the mix's.)
   void stalledProgramMidMix_data() {
     QTest::addColumn<int>("milliseconds");
     QTest::newRow("half a second") << 500;
@@ -494,8 +494,10 @@ class InputsOnServer : public QObject {
     QVERIFY2(take.window.reported.empty(), qPrintable(take.window.reported.join('|')));
     const std::vector<double> samples = take.Samples();
     const QString heard = HeardTones(samples);
-    const QString held = heard.mid(150, heard.size() - 200);  // from well before the stall to just before the Stop
-    QVERIFY2(held.size() > 200 && held.count('+') == held.size(), qPrintable(heard));
+    // From well before the stall to just before the Stop. A single window may lack a tone where
+    // a player's own tone jumps; a gap of the mix is two windows or more.
+    const QString held = heard.mid(150, heard.size() - 200);
+    QVERIFY2(held.size() > 200 && !QRegularExpression("[^+]{2}").match(held).hasMatch(), qPrintable(heard));
     const double recorded = samples.size() / 44100.0;
     const double longest = std::chrono::duration<double>(stopping - began).count();
     const double shortest = std::chrono::duration<double>(stopping - startedAt).count() - 0.3;
