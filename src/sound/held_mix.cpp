@@ -48,11 +48,11 @@ double HeldMix::WaitingSeconds() const {
 void HeldMix::Fill(Side& side, size_t frames, bool flushing) {
   const size_t have = side.ahead.size() / channels_;
   if (have >= frames) return;
-  // Asked for a little more than it holds at the fastest pace, so that it still finds itself
-  // dry, but not for all that is due: the zeros it adds into would be written on every call of
-  // a long hold.
-  const double holds = std::max(0.0, side.clocked->QueuedSeconds()) * rate_ * (1 + kMostPaceAbove) + 1;
-  const size_t asked = std::min(frames - have, static_cast<size_t>(holds) + 1);
+  // Asked for a little more than it can give at any pace, so that it still finds itself dry,
+  // but not for all that is due: the zeros it adds into would be written on every call of a
+  // long hold.
+  const double canGive = std::max(0.0, side.clocked->QueuedSeconds()) * rate_ * (1 + kMostPaceAbove);
+  const size_t asked = std::min(frames - have, static_cast<size_t>(canGive) + 2);
   side.ahead.resize((have + asked) * channels_, 0.0f);
   float* to = side.ahead.data() + have * channels_;
   const size_t given = flushing ? side.clocked->Flush(to, asked) : side.clocked->MixInto(to, asked);
