@@ -135,6 +135,15 @@ QString HeardTones(const std::vector<double>& samples, int rate = 44100) {
   return heard;
 }
 
+// Whether heard lacks what was expected in two 10 ms windows in a row: a gap of the mix. One
+// window alone may lack a tone where a test player's own tone jumps, as it does now and then in a
+// take of one input too.
+bool HasGap(const QString& heard, QChar expected) {
+  for (qsizetype i = 0; i + 1 < heard.size(); ++i)
+    if (heard[i] != expected && heard[i + 1] != expected) return true;
+  return false;
+}
+
 // The whole program stands still for a while, as stopped from a terminal: a child of our own
 // continues it, since nothing here runs meanwhile.
 bool StandStill(std::chrono::milliseconds duration) {
@@ -453,7 +462,7 @@ class InputsOnServer : public QObject {
     QVERIFY(Pactl({"set-default-source", defaultSource_}));
     // What the computer plays went on all through.
     const QString heard = HeardTones(take.Samples());
-    QVERIFY2(heard.mid(50, 300).count('A') == 300, qPrintable(heard));
+    QVERIFY2(heard.mid(50, 300).size() == 300 && !HasGap(heard.mid(50, 300), 'A'), qPrintable(heard));
     if (told.isEmpty() && OnPipeWire()) {
       QVERIFY2(take.window.reported.empty(), qPrintable(take.window.reported.join('|')));
       return;
@@ -494,10 +503,8 @@ class InputsOnServer : public QObject {
     QVERIFY2(take.window.reported.empty(), qPrintable(take.window.reported.join('|')));
     const std::vector<double> samples = take.Samples();
     const QString heard = HeardTones(samples);
-    // From well before the stall to just before the Stop. A single window may lack a tone where
-    // a player's own tone jumps; a gap of the mix is two windows or more.
-    const QString held = heard.mid(150, heard.size() - 200);
-    QVERIFY2(held.size() > 200 && !QRegularExpression("[^+]{2}").match(held).hasMatch(), qPrintable(heard));
+    const QString held = heard.mid(150, heard.size() - 200);  // from well before the stall to just before the Stop
+    QVERIFY2(held.size() > 200 && !HasGap(held, '+'), qPrintable(heard));
     const double recorded = samples.size() / 44100.0;
     const double longest = std::chrono::duration<double>(stopping - began).count();
     const double shortest = std::chrono::duration<double>(stopping - startedAt).count() - 0.3;
