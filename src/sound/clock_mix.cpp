@@ -50,7 +50,7 @@ double ClockedSide::QueuedSeconds() const {
   return (static_cast<double>(received_ - dropped_) - given_) / rate_;
 }
 
-void ClockedSide::Add(const float* samples, size_t frames, double behindSeconds) {
+size_t ClockedSide::Add(const float* samples, size_t frames, double behindSeconds) {
   queue_.insert(queue_.end(), samples, samples + frames * static_cast<size_t>(channels_));
   received_ += frames;
   if (level_ < 0 && QueuedSeconds() >= mark_) LearnLevel();
@@ -61,7 +61,9 @@ void ClockedSide::Add(const float* samples, size_t frames, double behindSeconds)
     queueStart_ += excess * static_cast<size_t>(channels_);
     dropped_ += excess;
     LearnLevel();  // afresh from there, as at the start
+    return excess;
   }
+  return 0;
 }
 
 size_t ClockedSide::MixInto(float* out, size_t frames) {

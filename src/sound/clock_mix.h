@@ -23,8 +23,8 @@ class ClockedSide {
   // Sound sampled on the side's own clock, interleaved, full scale at ±1, as it arrives: after
   // the mix has taken what was due until then, so that the queue's level is measured truly.
   // behindSeconds: what was due and the mix has held back, which the queue may hold beyond its
-  // mark.
-  void Add(const float* samples, size_t frames, double behindSeconds = 0);
+  // mark. The frames cut to keep in step with the others, if any.
+  size_t Add(const float* samples, size_t frames, double behindSeconds = 0);
   // Adds the next frames of the side, at the mix's pace, to out (interleaved); where the queue
   // has run dry, nothing is added. How many frames it had.
   size_t MixInto(float* out, size_t frames);

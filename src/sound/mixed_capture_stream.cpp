@@ -47,12 +47,10 @@ class MixedCaptureStream::Side final : public ServerRecording::Listener {
     else
       for (size_t i = 0; i < samples; ++i)
         converted_[i] = static_cast<float>(static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8)) / 32768.0f;
-    const uint64_t dropped = clocked.DroppedFrames();
-    clocked.Add(converted_.data(), samples / mix_.format_.nChannels,
-                static_cast<double>(mix_.heldBack_) / mix_.format_.nSamplesPerSec);
     // Sound cut to keep the sides together is not in the take.
-    if (clocked.DroppedFrames() > dropped)
-      mix_.queue_.CountLost((clocked.DroppedFrames() - dropped) * mix_.format_.nBlockAlign, 0, side_);
+    if (const size_t cut = clocked.Add(converted_.data(), samples / mix_.format_.nChannels,
+                                       static_cast<double>(mix_.heldBack_) / mix_.format_.nSamplesPerSec))
+      mix_.queue_.CountLost(cut * mix_.format_.nBlockAlign, 0, side_);
   }
   void Heard(uint64_t frames) override { gap_.Received(frames, std::chrono::steady_clock::now(), mix_.queue_); }
   void Gone() override {
