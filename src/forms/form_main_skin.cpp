@@ -6,6 +6,7 @@
 
 #include "forms/form_main.h"
 #include "forms/program_icon.h"
+#include "forms/skin_style.h"
 #include "toolkit/image_list.h"
 #include "toolkit/palette.h"
 
@@ -66,23 +67,6 @@ void PaintToolBars(TFormMain& form) {
   }
 }
 
-// Grey, with grid lines, the row under the mouse lit, and flat scroll bars.
-void PaintList(QTreeWidget* list) {
-  list->setMouseTracking(true);
-  list->viewport()->setAttribute(Qt::WA_Hover);
-  list->setStyleSheet(
-      "QTreeWidget { background: #DDDDDD; border: 1px solid #34557A; outline: 0; }"
-      "QTreeWidget::item { border-right: 1px solid #BEBEBE; border-bottom: 1px solid #BEBEBE; padding-left: 2px; }"
-      "QTreeWidget::item:hover { background: #C5D5E7; color: #0B3E8A; }"
-      "QTreeWidget::item:selected { background: #3C6FA6; color: white; }"
-      "QScrollBar { background: #CBCBCB; border: none; }"
-      "QScrollBar:vertical { width: 12px; } QScrollBar:horizontal { height: 12px; }"
-      "QScrollBar::handle { background: #8EA6BF; min-width: 18px; min-height: 18px; }"
-      "QScrollBar::handle:hover { background: #6F8DAD; }"
-      "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-      "QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
-}
-
 void PaintPanel(TFormMain& form) {
   form.PnlInfo->setAutoFillBackground(true);
   SetPaletteColour(form.PnlInfo, QPalette::Window, kPanelColour);
@@ -97,9 +81,6 @@ void PaintPanel(TFormMain& form) {
   // "Record Paused" and "length / position" show whole.
   form.LblStatus->setGeometry(QRect(QPoint(204, form.LblStatus->y()), form.LblStatus->geometry().bottomRight()));
   form.LblTime->resize(121, form.LblTime->height());
-  form.ProgressBarVol->setStyleSheet(
-      "QProgressBar { background: #F4F4F4; border: 1px solid #6E6E6E; }"
-      "QProgressBar::chunk { background: #2FA84F; }");
 }
 }  // namespace
 
@@ -114,7 +95,10 @@ void TFormMain::PaintSkin() {
   // The title strip, as sharp as the screen can show it.
   ImageTitle->setPixmap(PictureIcon(":/skin/title.argb").pixmap(ImageTitle->size(), qApp->devicePixelRatio()));
   PaintToolBars(*this);
-  PaintList(LvwSoundFile);
+  // Grey, with grid lines, the row under the mouse lit, and flat scroll bars; the meter flat.
+  LvwSoundFile->setMouseTracking(true);
+  LvwSoundFile->viewport()->setAttribute(Qt::WA_Hover);
+  SkinStyle::Apply(LvwSoundFile, ProgressBarVol);
   LvwSoundFile->setFocus();  // the window opens with the list, not a button, ready for the keyboard
   PaintPanel(*this);
   for (QLabel* link : {LblMail, LblWeb}) {

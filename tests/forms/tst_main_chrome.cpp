@@ -1,5 +1,6 @@
 // The main window's chrome: its look, the button pictures, dragging by the title strip, the
 // links, Help, Minimize, Exit, the keyboard, and the About box.
+#include <QScrollBar>
 #include <QtTest>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "forms/form_main.h"
 #include "forms/help_file.h"
 #include "forms/product_links.h"
+#include "forms/track_list_row.h"
 #include "support/main_window_on_card.h"
 #include "support/modal_driver.h"
 #include "toolkit/application.h"
@@ -127,6 +129,51 @@ class MainChrome : public QObject {
 
   // Every button shows its own picture: brighter under the mouse, greyed when disabled, and
   // drawn for the screen's density rather than enlarged.
+  // The list's cells and the meter are flat: grid lines, the selected row dark blue with white
+  // text, and the meter a green column rising from the bottom inside its border.
+  void listAndMeterLook() {
+    for (int row = 0; row < 12; ++row)
+      AppendTrackRow(form_->LvwSoundFile, std::to_string(row), "00:00:01", "/tmp/Untitled" + std::to_string(row) + ".wav");
+    form_->LvwSoundFile->setCurrentItem(form_->LvwSoundFile->topLevelItem(1));
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
+    QWidget* cells = form_->LvwSoundFile->viewport();
+    const QImage list = cells->grab().toImage();
+    const QRect first = form_->LvwSoundFile->visualItemRect(form_->LvwSoundFile->topLevelItem(0));
+    const QRect selected = form_->LvwSoundFile->visualItemRect(form_->LvwSoundFile->topLevelItem(1));
+    QCOMPARE(list.pixelColor(first.left() + 1, first.center().y()), QColor(0xDD, 0xDD, 0xDD));
+    QCOMPARE(list.pixelColor(first.left() + 1, first.bottom()), QColor(0xBE, 0xBE, 0xBE));  // the grid line
+    QCOMPARE(list.pixelColor(selected.left() + 1, selected.center().y()), QColor(0x3C, 0x6F, 0xA6));
+    bool whiteText = false;
+    for (int x = selected.left(); x < selected.left() + 40 && !whiteText; ++x)
+      for (int y = selected.top(); y < selected.bottom() && !whiteText; ++y)
+        whiteText = list.pixelColor(x, y) == QColor(Qt::white);
+    QVERIFY(whiteText);
+    // Twelve rows do not fit: a flat scroll bar, its handle shorter than its groove, no arrows.
+    QScrollBar* bar = form_->LvwSoundFile->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->width(), 12);
+    const QImage barShot = bar->grab().toImage();
+    QCOMPARE(barShot.pixelColor(6, 1), QColor(0x8E, 0xA6, 0xBF));  // the handle starts at the very top
+    QCOMPARE(barShot.pixelColor(6, bar->height() - 2), QColor(0xCB, 0xCB, 0xCB));
+
+    QProgressBar* meter = form_->ProgressBarVol;
+    const QSize inside = meter->size() - QSize(2, 2);
+    for (int level : {0, 50, 100}) {
+      meter->setValue(level);
+      const QImage shot = meter->grab().toImage();
+      QCOMPARE(shot.pixelColor(0, 0), QColor(0x6E, 0x6E, 0x6E));
+      int green = 0;
+      for (int y = 1; y <= inside.height(); ++y) {
+        const QColor seen = shot.pixelColor(meter->width() / 2, y);
+        QVERIFY(seen == QColor(0x2F, 0xA8, 0x4F) || seen == QColor(0xF4, 0xF4, 0xF4));
+        if (seen == QColor(0x2F, 0xA8, 0x4F)) ++green;
+        else QVERIFY2(green == 0, "the level rises from the bottom");
+      }
+      QCOMPARE(green, qRound(inside.height() * level / 100.0));
+    }
+  }
+
   void buttonPictures_data() {
     QTest::addColumn<QString>("hint");
     for (const char* hint : {"Record", "Pause", "Stop", "Play", "Settings", "MP3 Option", "Wav to Mp3",
