@@ -8,7 +8,8 @@
 //    the server unpinned (nothing else reads the sink: the server's pace follows its clients, as on
 //    a quiet desktop), the window shown and then unmapped through the take (as minimized or on
 //    another workspace), then pinned (a reader of the sink asking for 10 ms, as the tests' server
-//    has);
+//    has); unpinned, also the bare window with a meter, which tells what the visible figure cannot
+//    go below (bench_bare_window --meter: a flat level set ten times a second, a time once a second);
 //  - mix: the engine recording the microphone and what the computer plays mixed, against the same
 //    engine recording the default input alone, in interleaved rounds in this process: its CPU and
 //    wake-ups while each records (the mix's target: at most twice the single input's);
@@ -203,6 +204,17 @@ Costs OrvellisRound(WindowWatch& watch, const QString& program, pid_t server, do
   return costs;
 }
 
+// The bare window with a meter, shown and ticking, measured as a recorder is (it records nothing),
+// drawing on the X connection as Orvellis does.
+Costs MeterWindowRound(WindowWatch& watch, pid_t server, double seconds) {
+  ChildProcess window({BARE_WINDOW_PROGRAM, "--meter"}, {"QT_XCB_NO_MITSHM=1"});
+  if (!watch.WaitForShown(WindowWatch::Clock::now(), std::chrono::seconds(20), window.Pid()).window) return {};
+  Sleep(kWarmUpSeconds);
+  Costs costs = Measure(window.Pid(), server, seconds);
+  window.End();
+  return costs;
+}
+
 // The median of ours[i] - peer[i] over the rounds, with their spread.
 std::string DifferenceText(const std::vector<double>& ours, const std::vector<double>& peer) {
   std::vector<double> differences;
@@ -222,15 +234,17 @@ bool CpuRounds(WindowWatch& watch, const QString& program, const QTemporaryDir& 
   }
   std::unique_ptr<ChildProcess> reader;
   if (pinned) reader = PinServer();
-  const int kinds = pinned ? 2 : 3;  // arecord, Orvellis shown, Orvellis unmapped
-  const char* names[] = {"arecord", "Orvellis", "Orvellis, unmapped"};
+  const int kinds = pinned ? 2 : 4;  // arecord, Orvellis shown, Orvellis unmapped, the bare window with a meter
+  const char* names[] = {"arecord", "Orvellis", "Orvellis, unmapped", "bare window with a meter"};
   std::printf("%s server, %d interleaved rounds of %.0f s at 44.1 kHz 16-bit stereo; load before: %s\n",
               pinned ? "pinned" : "unpinned", rounds, seconds, LoadAverage().c_str());
-  std::vector<double> cpu[3], wakeups[3], serverCpu[3], serverWakeups[3];
+  std::vector<double> cpu[4], wakeups[4], serverCpu[4], serverWakeups[4];
   for (int round = 0; round < rounds; ++round) {
-    Costs costs[3];
+    Costs costs[4];
     costs[0] = ArecordRound(folder, server, seconds);
-    for (int which = 1; which < kinds; ++which) costs[which] = OrvellisRound(watch, program, server, seconds, which == 2);
+    for (int which = 1; which < kinds; ++which)
+      costs[which] = which == 3 ? MeterWindowRound(watch, server, seconds)
+                                : OrvellisRound(watch, program, server, seconds, which == 2);
     std::printf("  round %d: CPU %%", round + 1);
     for (int which = 0; which < kinds; ++which) {
       if (!costs[which].ok) {
@@ -252,7 +266,7 @@ bool CpuRounds(WindowWatch& watch, const QString& program, const QTemporaryDir& 
   };
   for (int which = 0; which < kinds; ++which) row(names[which], cpu[which], wakeups[which]);
   for (int which = 0; which < kinds; ++which) row(std::string("server, for ") + names[which], serverCpu[which], serverWakeups[which]);
-  for (int which = 1; which < kinds; ++which) {
+  for (int which = 1; which < std::min(kinds, 3); ++which) {
     const bool shown = which == 1;
     std::printf("  ratio %s/arecord, CPU: %s%s; wake-ups: %s, %s more a second%s\n", names[which],
                 SpreadText(SpreadOf(RoundRatios(cpu[which], cpu[0]))).c_str(),
@@ -264,6 +278,14 @@ bool CpuRounds(WindowWatch& watch, const QString& program, const QTemporaryDir& 
                 SpreadText(SpreadOf(RoundRatios(serverCpu[which], serverCpu[0]))).c_str(),
                 pinned ? " (target at most 1.0)" : " (target at most 1.1)",
                 SpreadText(SpreadOf(RoundRatios(serverWakeups[which], serverWakeups[0]))).c_str());
+  }
+  if (!pinned) {
+    std::vector<double> floor;
+    for (int round = 0; round < rounds; ++round) floor.push_back(cpu[0][round] + cpu[3][round]);
+    std::printf("  ratio bare window with a meter/arecord, CPU: %s; arecord and it together, the least a recorder "
+                "showing its take costs: %s arecord's\n",
+                SpreadText(SpreadOf(RoundRatios(cpu[3], cpu[0]))).c_str(),
+                SpreadText(SpreadOf(RoundRatios(floor, cpu[0]))).c_str());
   }
   std::printf("load after: %s\n\n", LoadAverage().c_str());
   return true;
