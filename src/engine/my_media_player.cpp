@@ -68,6 +68,7 @@ bool TMyMediaPlayer::StartRecord(UINT deviceId, WAVEFORMATEX format, const std::
     return false;
   }
   FWaveInOpen = true;
+  if (!FRecordWatched) SetCaptureUnhurried(FWaveIn, true);
   std::FILE* file = OpenTakeFile(FFileName);
   if (!file) {
     FReport.Report("Can't open the wave file!", "Error");
@@ -214,6 +215,11 @@ std::string TMyMediaPlayer::LossText(const CaptureLoss& lost, uint64_t atByte, c
   const int atMs = static_cast<int>(static_cast<int64_t>(atByte) * 1000 / bytesPerSecond);
   return "About " + ms(lost.bytes) + " ms of " + whose + " could not be recorded" + where + FormatTime(atMs) +
          " into the recording" + ofSides;
+}
+
+void TMyMediaPlayer::SetRecordWatched(bool watched) {
+  FRecordWatched = watched;
+  if (FWaveInOpen) SetCaptureUnhurried(FWaveIn, !watched);
 }
 
 std::string TMyMediaPlayer::NewLoss() {

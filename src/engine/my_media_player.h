@@ -42,6 +42,8 @@ class TMyMediaPlayer {
   // ("About N ms of sound could not be recorded, HH:MM:SS into the recording"); "" when none.
   // The end of the take tells of all it lost, as before.
   std::string NewLoss();
+  // Whether anybody can see the take: while nobody can, its sound may come in rarer, larger pieces.
+  void SetRecordWatched(bool watched);
   int GetPlayPeak();
   // True once the running capture can store no more sound: the file cannot be written, or is full
   // and no next file could be made, or the device is gone. Set after the report that says why has
@@ -122,6 +124,7 @@ class TMyMediaPlayer {
   bool FRecordingHalted = false;
   bool FPaused = false;
   CaptureLoss FLossTold;          // the loss NewLoss has told of
+  bool FRecordWatched = true;
   bool FQuiet = false;            // a shutdown: the writer's failures are not reported
   uint64_t FBytesHanded = 0;      // of the take, to the writer
   uint64_t FBytesBeforeFile = 0;  // of the take, in the files before the current one

@@ -134,6 +134,7 @@ void TFormMain::RunDisplayTimers() {
 // Nothing is painted that nobody sees: a window minimized, unmapped or on another workspace wakes
 // for the capture alone, and once it is seen again it shows what is current at once.
 void TFormMain::ExposedChanged() {
+  if (FPlayer) FPlayer->SetRecordWatched(Exposed());
   if (Exposed() && kDisplays[FState].timersRunning) ShowMediaValues();
   RunDisplayTimers();
 }

@@ -42,6 +42,10 @@ MMRESULT GetCaptureLoss(HWAVEIN handle, CaptureLoss* loss) {
   return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::GetLoss, handle, loss);
 }
 
+MMRESULT SetCaptureUnhurried(HWAVEIN handle, bool unhurried) {
+  return installed.Call(MMSYSERR_NODRIVER, &WaveInDriver::SetUnhurried, handle, unhurried);
+}
+
 MMRESULT WaveInDriver::GetDevInfo(UINT deviceId, WAVEINDEVINFO* info) {
   if (!info) return MMSYSERR_INVALPARAM;
   WAVEINCAPSA caps{};

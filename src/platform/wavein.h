@@ -111,6 +111,10 @@ MMRESULT waveInClose(HWAVEIN handle);
 MMRESULT waveInGetPosition(HWAVEIN handle, MMTIME* time, UINT size);
 MMRESULT waveInGetErrorTextA(MMRESULT error, char* text, UINT size);
 MMRESULT GetCaptureLoss(HWAVEIN handle, CaptureLoss* loss);
+// While nobody can see the take (its window minimized or on another workspace), its sound may
+// come in larger, rarer pieces, so that the sound server and the recorder wake less often; the
+// take itself is the same. A device that cannot do so records as before.
+MMRESULT SetCaptureUnhurried(HWAVEIN handle, bool unhurried);
 
 class WaveInDriver {
  public:
@@ -132,6 +136,7 @@ class WaveInDriver {
   virtual MMRESULT GetPosition(HWAVEIN handle, MMTIME* time, UINT size) = 0;
   virtual MMRESULT GetErrorText(MMRESULT error, char* text, UINT size) = 0;
   virtual MMRESULT GetLoss(HWAVEIN handle, CaptureLoss* loss) = 0;
+  virtual MMRESULT SetUnhurried(HWAVEIN handle, bool unhurried) = 0;
 };
 
 // The driver behind the functions above; not owned. With none installed every call fails with

@@ -148,6 +148,14 @@ MMRESULT WaveInSessions::GetErrorText(MMRESULT error, char* text, UINT size) {
   return MMSYSERR_NOERROR;
 }
 
+MMRESULT WaveInSessions::SetUnhurried(HWAVEIN handle, bool unhurried) {
+  std::lock_guard lock(mutex_);
+  Session* session = Find(handle);
+  if (!session) return MMSYSERR_INVALHANDLE;
+  session->stream->SetUnhurried(unhurried);
+  return MMSYSERR_NOERROR;
+}
+
 MMRESULT WaveInSessions::GetLoss(HWAVEIN handle, CaptureLoss* loss) {
   if (!loss) return MMSYSERR_INVALPARAM;
   std::lock_guard lock(mutex_);

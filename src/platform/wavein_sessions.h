@@ -14,6 +14,8 @@ class CaptureStream {
   virtual MMRESULT Start() = 0;
   // When it returns, every sample captured so far is in the queue and no more arrive.
   virtual void Stop() = 0;
+  // Larger, rarer deliveries while nobody sees the take; a stream that cannot ignores it.
+  virtual void SetUnhurried(bool) {}
 };
 
 // What the wave-in drivers share: handles, buffer preparation and queuing, stop and reset with
@@ -33,6 +35,7 @@ class WaveInSessions : public WaveInDriver {
   MMRESULT GetPosition(HWAVEIN handle, MMTIME* time, UINT size) override;
   MMRESULT GetErrorText(MMRESULT error, char* text, UINT size) override;
   MMRESULT GetLoss(HWAVEIN handle, CaptureLoss* loss) override;
+  MMRESULT SetUnhurried(HWAVEIN handle, bool unhurried) override;
 
  protected:
   ~WaveInSessions() override;

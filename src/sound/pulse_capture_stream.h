@@ -16,6 +16,7 @@ class PulseCaptureStream final : public CaptureStream, private ServerRecording::
 
   MMRESULT Start() override { return recording_.Start(); }
   void Stop() override;
+  void SetUnhurried(bool unhurried) override { recording_.SetUnhurried(unhurried); }
 
  private:
   PulseCaptureStream(PulseServerWatch& server, const CaptureDevice& device, const WAVEFORMATEX& format,

@@ -10,6 +10,8 @@ namespace {
 // The server hands sound over in fragments this long: ten wake-ups a second, on its side and on
 // ours, as for a stream through ALSA. A stop waits for the fragment still on its way.
 constexpr pa_usec_t kFragmentMicroseconds = 100000;
+// While nobody sees the take: two wake-ups a second, on its side and on ours.
+constexpr pa_usec_t kUnhurriedFragmentMicroseconds = 500000;
 
 template <class Self>
 Self* Of(void* userdata) {
@@ -45,8 +47,8 @@ ServerRecording::ServerRecording(PulseServerWatch& server, const CaptureDevice& 
       client_(server.Client()),
       device_(device),
       spec_(sampleFormat),
-      batchBytes_(pa_usec_to_bytes(kFragmentMicroseconds / 2, &spec_)),
-      listener_(listener) {}
+      listener_(listener),
+      fragmentMicroseconds_(kFragmentMicroseconds) {}
 
 ServerRecording::~ServerRecording() {
   PulseClient::Lock lock(client_);
@@ -107,9 +109,7 @@ ServerRecording::Leg* ServerRecording::Open(const std::string& source) {
   pa_stream_set_read_callback(
       leg->stream, [](pa_stream*, size_t, void* self) { Of<Leg>(self)->recording->Readable(*Of<Leg>(self)); },
       leg.get());
-  pa_buffer_attr buffer;
-  buffer.maxlength = buffer.tlength = buffer.prebuf = buffer.minreq = static_cast<uint32_t>(-1);
-  buffer.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentMicroseconds, &spec_));
+  const pa_buffer_attr buffer = BufferAttributes();
   // The default input is moved by the server wherever the desktop's default goes; any other
   // stream stays on its source.
   const bool followedByServer = device_.input == ServerInput::kDefaultInput;
@@ -119,6 +119,31 @@ ServerRecording::Leg* ServerRecording::Open(const std::string& source) {
     return nullptr;
   legs_.push_back(std::move(leg));
   return legs_.back().get();
+}
+
+pa_buffer_attr ServerRecording::BufferAttributes() const {
+  pa_buffer_attr buffer;
+  buffer.maxlength = buffer.tlength = buffer.prebuf = buffer.minreq = static_cast<uint32_t>(-1);
+  buffer.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(fragmentMicroseconds_, &spec_));
+  return buffer;
+}
+
+std::chrono::milliseconds ServerRecording::InFlightWait() const {
+  return kLongestInFlightWait +
+         std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::microseconds(fragmentMicroseconds_ - kFragmentMicroseconds));
+}
+
+void ServerRecording::SetUnhurried(bool unhurried) {
+  PulseClient::Lock lock(client_);
+  const pa_usec_t fragment = unhurried ? kUnhurriedFragmentMicroseconds : kFragmentMicroseconds;
+  if (fragment == fragmentMicroseconds_) return;
+  fragmentMicroseconds_ = fragment;
+  const pa_buffer_attr buffer = BufferAttributes();
+  // Unanswered: a stream the server does not change keeps its fragments, and records as before.
+  for (const auto& leg : legs_)
+    if (pa_operation* set = pa_stream_set_buffer_attr(leg->stream, &buffer, nullptr, nullptr))
+      pa_operation_unref(set);
 }
 
 MMRESULT ServerRecording::Start() {
@@ -168,7 +193,11 @@ MMRESULT ServerRecording::Start() {
 // stands between what was read and the sound sampled now. That much more is waited for and
 // read, and nothing sampled later.
 bool ServerRecording::Stop() {
-  const auto deadline = std::chrono::steady_clock::now() + kLongestInFlightWait;
+  std::chrono::steady_clock::time_point deadline;
+  {
+    PulseClient::Lock lock(client_);
+    deadline = std::chrono::steady_clock::now() + InFlightWait();
+  }
   const auto left = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   };
@@ -230,7 +259,8 @@ void ServerRecording::Readable(Leg& leg) {
   // Another client can make the server deliver every few milliseconds; the sound waits in the
   // stream until half a fragment is there, so that a take wakes the window no more often than
   // the server's own pace would. A stop, or a switch to another output, takes all there is.
-  if (front && delivering_ && !draining_ && !leg.superseded && pa_stream_readable_size(leg.stream) < batchBytes_)
+  const size_t batchBytes = pa_usec_to_bytes(fragmentMicroseconds_ / 2, &spec_);
+  if (front && delivering_ && !draining_ && !leg.superseded && pa_stream_readable_size(leg.stream) < batchBytes)
     return;
   if (front && delivering_ && idleStart_) SilenceBefore(pa_stream_readable_size(leg.stream));
   const void* data = nullptr;
@@ -312,7 +342,7 @@ void ServerRecording::Superseded(Leg& leg) {
   leg.superseded = true;
   leg.cutoff.reset();
   if (!delivering_) return Retire();  // paused: nothing of it is still to come
-  switchDue_->Set(kLongestInFlightWait);
+  switchDue_->Set(InFlightWait());
   const bool asked = leg.timingAnswer.Set(pa_stream_update_timing_info(
       leg.stream,
       [](pa_stream*, int, void* userdata) {

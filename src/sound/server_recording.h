@@ -49,6 +49,9 @@ class ServerRecording {
   // Without the lock: what was sampled before the stop still on its way is waited for and handed
   // on; nothing sampled later. False when nothing was running.
   bool Stop();
+  // Without the lock: the server sends the sound in fragments of a second's half rather than its
+  // tenth while unhurried, each stream of the recording and those it opens later.
+  void SetUnhurried(bool unhurried);
 
  private:
   struct Leg;
@@ -67,14 +70,17 @@ class ServerRecording {
   bool RecordsAnIdleOutput() const;
   void SilenceBefore(size_t readableBytes);
   uint8_t SilenceByte() const { return spec_.format == PA_SAMPLE_U8 ? 0x80 : 0; }
+  pa_buffer_attr BufferAttributes() const;
+  // How long what a stream had sampled may still take to come: longer for longer fragments.
+  std::chrono::milliseconds InFlightWait() const;
 
   PulseServerWatch& server_;
   PulseClient& client_;
   const CaptureDevice device_;
   const pa_sample_spec spec_;
-  const size_t batchBytes_;  // taken from the stream at once while a take runs
   Listener& listener_;
   // Under the client's lock.
+  pa_usec_t fragmentMicroseconds_;  // what the server sends at once; half of it is taken at once
   std::deque<std::unique_ptr<Leg>> legs_;  // the first hands its sound on, the others wait
   std::vector<std::unique_ptr<Leg>> retired_;  // closed once no callback of theirs runs
   bool gone_ = false;

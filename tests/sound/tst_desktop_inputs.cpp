@@ -610,6 +610,57 @@ class InputsOnServer : public QObject {
   // The whole program stands still in the middle of a take on a named source, longer than the
   // server keeps sound for it (4 MiB at 96 kHz: 11 s): what the server dropped is told at Stop,
   // and it is what the file lacks of the time the take was held.
+  // While nobody sees the take its sound comes in pieces of a quarter to half a second (at most
+  // five a second), and as before once somebody does: the window wakes less than half as often
+  // for it, and the take is the same, whole and without a gap.
+  void unwatchedTakeComesInRarerPieces() {
+    const auto began = std::chrono::steady_clock::now();
+    Take take(DeviceNamed(MonitorName("orvellis_null")));
+    QVERIFY(take.started);
+    QTest::qWait(1000);
+    // How many times the sound came in the next three seconds: buffers handed back together are
+    // one coming.
+    const auto comings = [&take] {
+      const size_t from = take.window.returnedAt.size();
+      QTest::qWait(3000);
+      int times = 0;
+      for (size_t i = std::max<size_t>(from, 1); i < take.window.returnedAt.size(); ++i)
+        times += take.window.returnedAt[i] - take.window.returnedAt[i - 1] > std::chrono::milliseconds(50);
+      return times;
+    };
+    const int watched = comings();
+    take.player.SetRecordWatched(false);
+    QTest::qWait(600);  // the fragment under way when it changed
+    const int unwatched = comings();
+    take.player.SetRecordWatched(true);
+    QTest::qWait(600);
+    const int watchedAgain = comings();
+    take.Stop();
+    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    QVERIFY2(unwatched <= 15 && watched > 2 * unwatched && watchedAgain > 2 * unwatched,
+             qPrintable(QString("came %1, %2 and %3 times").arg(watched).arg(unwatched).arg(watchedAgain)));
+    QVERIFY2(take.window.reported.empty(), qPrintable(take.window.reported.join('|')));
+    const std::vector<double> samples = take.Samples();
+    const double recorded = samples.size() / 44100.0;
+    QVERIFY2(std::abs(recorded - held) < (OnPipeWire() ? 0.25 : 0.15),
+             qPrintable(QString("%1 s recorded, %2 s held").arg(recorded).arg(held)));
+    const QString heard = HeardTones(samples);
+    QVERIFY2(!HasGap(heard.mid(50, heard.size() - 80), 'A'), qPrintable(heard));
+
+    // Stopped while nobody sees it (the session ends with the window minimized): its last piece,
+    // still on its way, is waited for.
+    const auto second = std::chrono::steady_clock::now();
+    Take unseen(DeviceNamed(MonitorName("orvellis_null")));
+    QVERIFY(unseen.started);
+    unseen.player.SetRecordWatched(false);
+    QTest::qWait(2000);
+    unseen.Stop();
+    const double unseenHeld = std::chrono::duration<double>(std::chrono::steady_clock::now() - second).count();
+    const double unseenRecorded = unseen.Samples().size() / 44100.0;
+    QVERIFY2(std::abs(unseenRecorded - unseenHeld) < (OnPipeWire() ? 0.25 : 0.15),
+             qPrintable(QString("%1 s recorded, %2 s held").arg(unseenRecorded).arg(unseenHeld)));
+  }
+
   void stalledProgramOnNamedSource() {
     constexpr auto kStall = std::chrono::seconds(16);
     const auto began = std::chrono::steady_clock::now();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class EngineWindow : public TForm, public EngineReport {
  public:
   TMyMediaPlayer* player = nullptr;
   std::vector<DWORD> returnedBytes;  // dwBytesRecorded of every buffer handed back, in order
+  std::vector<std::chrono::steady_clock::time_point> returnedAt;  // when each came
   std::vector<WPARAM> notices;       // the code of every MM_MCINOTIFY
   QStringList reported;              // "caption|text" of every report, in order
 
@@ -29,6 +31,7 @@ class EngineWindow : public TForm, public EngineReport {
     if (message.Msg == MM_WIM_DATA) {
       auto* buffer = reinterpret_cast<WAVEHDR*>(message.LParam);
       returnedBytes.push_back(buffer->dwBytesRecorded);
+      returnedAt.push_back(std::chrono::steady_clock::now());
       player->OnBufferDone(reinterpret_cast<HWAVEIN>(message.WParam), buffer);
     } else if (message.Msg == MM_MCINOTIFY) {
       notices.push_back(message.WParam);
