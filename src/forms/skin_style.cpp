@@ -85,17 +85,12 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption* option, 
       DrawBorder(painter, bar->rect, kMeterBorder);
       const QRect inside = bar->rect.adjusted(1, 1, -1, -1);
       const qint64 range = qint64{bar->maximum} - bar->minimum;
+      // The meter stands upright: its level rises from the bottom.
       if (range > 0 && bar->progress > bar->minimum) {
         const double filled = std::min(1.0, static_cast<double>(bar->progress - bar->minimum) / range);
-        if (bar->state & State_Horizontal) {
-          QRect level = inside;
-          level.setWidth(qRound(inside.width() * filled));
-          painter->fillRect(level, kMeterLevel);
-        } else {
-          QRect level = inside;
-          level.setTop(inside.bottom() + 1 - qRound(inside.height() * filled));
-          painter->fillRect(level, kMeterLevel);
-        }
+        QRect level = inside;
+        level.setTop(inside.bottom() + 1 - qRound(inside.height() * filled));
+        painter->fillRect(level, kMeterLevel);
       }
       return;
     }
