@@ -1,5 +1,6 @@
 // Start-up: the application object, the four forms in their order, the message loop.
 #include <QtGlobal>
+#include <thread>
 
 #include "forms/form_about_box.h"
 #include "forms/form_main.h"
@@ -8,6 +9,7 @@
 #include "platform/termination_signals.h"
 #include "sound/sound_card.h"
 #include "toolkit/application.h"
+#include "toolkit/font_configuration.h"
 #include "toolkit/qt_log.h"
 #include "toolkit/termination_watch.h"
 
@@ -23,10 +25,18 @@ int main(int argc, char** argv) {
   // get the user's setting.
   const bool drawingChosenHere = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
   if (drawingChosenHere) qputenv("QT_XCB_NO_MITSHM", "1");
+  // The font configuration and the sound library's start (which waits on the server for its list
+  // of inputs) need no window: they are made on the other core while Qt opens the display, and
+  // the forms, which measure text and show the inputs, wait for them. Both read the environment,
+  // which is therefore changed only while they are not running.
+  std::thread besideQt([] {
+    LoadFontConfiguration();
+    InstallSoundCard();
+  });
   TQtApplication qtApplication(argc, argv);  // arguments are not the recorder's: none are read
-  if (drawingChosenHere) qunsetenv("QT_XCB_NO_MITSHM");
   WatchTerminationRequests();
-  InstallSoundCard();
+  besideQt.join();
+  if (drawingChosenHere) qunsetenv("QT_XCB_NO_MITSHM");
   try {
     Application->Initialize();
     Application->OnMainFormConstructed = [] { PostCloseOnTermination(FormMain->Handle()); };

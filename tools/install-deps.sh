@@ -12,7 +12,7 @@ checkout=$(cd "$(dirname "$0")/.." && pwd)
 # dpkg-dev: dpkg-buildflags gives a Release build its hardening flags.
 # libasound2-plugins: ALSA's pulse plugin, through which the program records the server's sources.
 build=(cmake ninja-build g++ pkg-config dpkg-dev qt6-base-dev qt6-svg-dev libasound2-dev libsndfile1-dev libpulse-dev
-       libspeexdsp-dev lame libasound2-plugins)
+       libspeexdsp-dev libfontconfig-dev lame libasound2-plugins)
 case "${1:-}" in
   "") packages=(
         "${build[@]}"
