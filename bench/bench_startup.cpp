@@ -1,9 +1,11 @@
 // Start-up: from the program's start to its window shown and to its first paint, and the memory
 // it holds once visible, Orvellis against a frameless window of the same size built in the same
 // tree (bench_bare_window) showing one line of text, what any window that shows text pays for
-// Qt's fonts; and that window against the same window bare. Measured from the outside on the X
-// display that tools/bench.sh starts, in interleaved rounds. Also how long the sound library's
-// start takes (its list of the sound server's inputs), in a process of its own each round.
+// Qt's fonts; that window against the same window bare; and the window with text loading the
+// sound libraries the recorder links (bench_bare_window_linked), what they cost any recorder's
+// start. Measured from the outside on the X display that tools/bench.sh starts, in interleaved
+// rounds. Also how long the sound library's start takes (its list of the sound server's inputs),
+// in a process of its own each round.
 // ORVELLIS_BENCH_ROUNDS sets the number of rounds.
 #include <QDir>
 #include <QFile>
@@ -88,20 +90,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<std::string> ours{program.toStdString()}, bare{BARE_WINDOW_PROGRAM},
-      bareWithText{BARE_WINDOW_PROGRAM, "--with-text"};
+      bareWithText{BARE_WINDOW_PROGRAM, "--with-text"}, linkedWithText{LINKED_WINDOW_PROGRAM, "--with-text"};
   const int rounds = RoundsFromEnvironment("ORVELLIS_BENCH_ROUNDS", 9);
-  for (const auto* command : {&bare, &ours, &bareWithText}) Measure(watch, *command);  // fills the system's caches
-  enum { kBare, kOurs, kWithText };
-  std::vector<double> shown[3], painted[3], rss[3], listing;
-  std::printf("start-up, %d interleaved rounds (bare window, Orvellis, bare window with text, sound library); "
-              "load before: %s\n",
+  const std::vector<std::string>* const commands[] = {&bare, &ours, &bareWithText, &linkedWithText};
+  const char* const names[] = {"the bare window", "Orvellis", "the window with text", "the linked window with text"};
+  enum { kBare, kOurs, kWithText, kLinked, kPrograms };
+  for (const auto* command : commands) Measure(watch, *command);  // fills the system's caches
+  std::vector<double> shown[kPrograms], painted[kPrograms], rss[kPrograms], listing;
+  std::printf("start-up, %d interleaved rounds (bare window, Orvellis, bare window with text, that window linked with "
+              "the sound libraries, sound library); load before: %s\n",
               rounds, LoadAverage().c_str());
   for (int round = 0; round < rounds; ++round) {
-    Start measured[3] = {Measure(watch, bare), Measure(watch, ours), Measure(watch, bareWithText)};
-    for (int which = 0; which < 3; ++which) {
+    Start measured[kPrograms];
+    for (int which = 0; which < kPrograms; ++which) measured[which] = Measure(watch, *commands[which]);
+    for (int which = 0; which < kPrograms; ++which) {
       if (measured[which].paintedMs < 0) {
-        std::fprintf(stderr, "%s showed no window\n",
-                     which == kOurs ? "Orvellis" : which == kBare ? "the bare window" : "the window with text");
+        std::fprintf(stderr, "%s showed no window\n", names[which]);
         return 1;
       }
       shown[which].push_back(measured[which].shownMs);
@@ -120,6 +124,12 @@ int main(int argc, char** argv) {
               SpreadOf(painted[kWithText]).median, SpreadOf(painted[kBare]).median,
               RatioText(painted[kWithText], painted[kBare]).c_str(), SpreadOf(rss[kWithText]).median,
               SpreadOf(rss[kBare]).median, RatioText(rss[kWithText], rss[kBare]).c_str());
+  std::printf("  the window with text loading the sound libraries (ALSA, libpulse, libsndfile, libspeexdsp), against "
+              "the window with text: first paint %.1f ms, ratio %s; RSS %.1f MiB, ratio %s. Orvellis against it: first "
+              "paint %s, RSS %s\n",
+              SpreadOf(painted[kLinked]).median, RatioText(painted[kLinked], painted[kWithText]).c_str(),
+              SpreadOf(rss[kLinked]).median, RatioText(rss[kLinked], rss[kWithText]).c_str(),
+              RatioText(painted[kOurs], painted[kLinked]).c_str(), RatioText(rss[kOurs], rss[kLinked]).c_str());
   std::printf("  the sound library's start (the server's inputs listed): %s ms (target a few ms)\n",
               SpreadText(SpreadOf(listing), "%.1f").c_str());
   std::printf("load after: %s\n", LoadAverage().c_str());

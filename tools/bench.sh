@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLIS_WERROR=ON >/dev/null
 cmake --build build-release --target orvellis bench_encode bench_capture bench_startup bench_bare_window \
-  bench_encoder_link
+  bench_bare_window_linked bench_encoder_link
 
 # shellcheck source=tools/test-sound-server.sh
 source tools/test-sound-server.sh
