@@ -13,6 +13,13 @@
 #include "toolkit/qt_log.h"
 #include "toolkit/termination_watch.h"
 
+namespace {
+void PrepareWhatNeedsNoWindow() {
+  LoadFontConfiguration();
+  InstallSoundCard();
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   // Before anything that may fail and say so.
   InstallQtLog();
@@ -28,14 +35,16 @@ int main(int argc, char** argv) {
   // The font configuration and the sound library's start (which waits on the server for its list
   // of inputs) need no window: they are made on the other core while Qt opens the display, and
   // the forms, which measure text and show the inputs, wait for them. Both read the environment,
-  // which is therefore changed only while they are not running.
-  std::thread besideQt([] {
-    LoadFontConfiguration();
-    InstallSoundCard();
-  });
+  // so nothing may change it meanwhile: Qt takes a launcher's startup notice out of it as it opens
+  // the display, and with one there they are made after Qt's start instead.
+  std::thread besideQt;
+  if (!qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID")) besideQt = std::thread(PrepareWhatNeedsNoWindow);
   TQtApplication qtApplication(argc, argv);  // arguments are not the recorder's: none are read
   WatchTerminationRequests();
-  besideQt.join();
+  if (besideQt.joinable())
+    besideQt.join();
+  else
+    PrepareWhatNeedsNoWindow();
   if (drawingChosenHere) qunsetenv("QT_XCB_NO_MITSHM");
   try {
     Application->Initialize();

@@ -2,7 +2,8 @@
 """Two orvellis programs recording into one folder, their Record pressed at the same moment, on a
 disk slow to make files (every new recording takes a second and a half to create, so both look
 for a free name before either has made one): each take gets a file of its own, whole, as long as
-it was held, and listed under its own name."""
+it was held, and listed under its own name. The second is started as a desktop's launcher starts it,
+with a startup notice in its environment."""
 import os
 import subprocess
 import sys
@@ -19,7 +20,7 @@ def main():
                      # a sanitizer build's runtime must otherwise be the first library loaded
                      "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
         first, first_app = orvellis.start(**slow_disk)
-        second, second_app = orvellis.start(**slow_disk)
+        second, second_app = orvellis.start(DESKTOP_STARTUP_ID="launcher-e2e_TIME0", **slow_disk)
         # Side by side, so that a click reaches each window.
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(second.pid)],
                                 capture_output=True, text=True, check=True).stdout.split()[0]
