@@ -9,5 +9,6 @@
 inline const QString kRawPictureSuffix = QStringLiteral(".argb");
 
 bool WriteRawPicture(const QImage& picture, const QString& fileName);
-// The picture in fileName (a resource path works); a null image when it is not one.
+// The picture in fileName, a file or one of the program's resources (used where it lies, not
+// copied); a null image when it is not one.
 QImage ReadRawPicture(const QString& fileName);

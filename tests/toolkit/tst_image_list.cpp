@@ -177,6 +177,22 @@ class ImageList : public QObject {
     QVERIFY(broken(QByteArray("PNG1") + whole.mid(4)));       // not our kind of file
     QVERIFY(broken(whole.left(12)));                          // a head alone
     QVERIFY(ReadRawPicture(folder.filePath("missing.argb")).isNull());
+
+    // The program's own pictures are used where they lie, and a change to one is made on a copy:
+    // their pages are the program's and cannot be written.
+    for (const QString picture : {"title", "button/record", "button/exit", "word/save_as", "word/help"}) {
+      const QResource held(":/skin/" + picture + ".argb");
+      QImage image = ReadRawPicture(held.fileName());
+      QVERIFY2(!image.isNull(), qPrintable(picture));
+      QCOMPARE(static_cast<const void*>(image.constBits()), static_cast<const void*>(held.data() + 12));
+      const QString copy = folder.filePath("copy.argb");
+      QFile::remove(copy);
+      QVERIFY(QFile::copy(held.fileName(), copy));
+      QCOMPARE(ReadRawPicture(copy), image);
+      image.setPixel(0, 0, qRgba(1, 2, 3, 4));
+      QCOMPARE(image.pixel(0, 0), qRgba(1, 2, 3, 4));
+      QCOMPARE(ReadRawPicture(held.fileName()), ReadRawPicture(copy));
+    }
   }
 
   // A path becomes a file address whole, from its bytes; an address with a scheme is handed on as
