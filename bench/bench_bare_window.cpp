@@ -4,13 +4,16 @@
 // can be told apart from the rest. With "--meter" it is the peer of a window recording: the line of
 // text becomes a running time, changed once a second, beside a flat level meter set ten times a
 // second, what any recorder's window showing its take pays for Qt's repaints (run it with
-// QT_XCB_NO_MITSHM=1 to draw as Orvellis does).
+// QT_XCB_NO_MITSHM=1 to draw as Orvellis does). With "--recorder-layout" it shows, instead of
+// the text, what the recorder builds before its first paint (recorder_layout.h).
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
+
+#include "recorder_layout.h"
 
 namespace {
 // A green column on light grey, as high as the level.
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
   window.setPalette(palette);
   window.setAutoFillBackground(true);
   const bool meter = argc > 1 && std::strcmp(argv[1], "--meter") == 0;
+  std::vector<std::unique_ptr<QDialog>> dialogs;
+  if (argc > 1 && std::strcmp(argv[1], "--recorder-layout") == 0) dialogs = BuildRecorderLayout(window);
   if (meter || (argc > 1 && std::strcmp(argv[1], "--with-text") == 0)) {
     auto* text = new QLabel("00:00:00", &window);
     text->move(10, 10);

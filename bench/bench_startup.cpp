@@ -3,7 +3,8 @@
 // tree (bench_bare_window) showing one line of text, what any window that shows text pays for
 // Qt's fonts; that window against the same window bare; and the window with text loading the
 // sound libraries the recorder links (bench_bare_window_linked), what they cost any recorder's
-// start. Measured from the outside on the X display that tools/bench.sh starts, in interleaved
+// start; and that window showing, in plain Qt, what the recorder builds before its first paint
+// (recorder_layout.h), what any program with this layout pays. Measured from the outside on the X display that tools/bench.sh starts, in interleaved
 // rounds. Also how long the sound library's start takes (its list of the sound server's inputs),
 // in a process of its own each round.
 // ORVELLIS_BENCH_ROUNDS sets the number of rounds.
@@ -90,15 +91,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<std::string> ours{program.toStdString()}, bare{BARE_WINDOW_PROGRAM},
-      bareWithText{BARE_WINDOW_PROGRAM, "--with-text"}, linkedWithText{LINKED_WINDOW_PROGRAM, "--with-text"};
+      bareWithText{BARE_WINDOW_PROGRAM, "--with-text"}, linkedWithText{LINKED_WINDOW_PROGRAM, "--with-text"},
+      linkedLayout{LINKED_WINDOW_PROGRAM, "--recorder-layout"};
   const int rounds = RoundsFromEnvironment("ORVELLIS_BENCH_ROUNDS", 9);
-  const std::vector<std::string>* const commands[] = {&bare, &ours, &bareWithText, &linkedWithText};
-  const char* const names[] = {"the bare window", "Orvellis", "the window with text", "the linked window with text"};
-  enum { kBare, kOurs, kWithText, kLinked, kPrograms };
+  const std::vector<std::string>* const commands[] = {&bare, &ours, &bareWithText, &linkedWithText, &linkedLayout};
+  const char* const names[] = {"the bare window", "Orvellis", "the window with text", "the linked window with text",
+                               "the linked window with the recorder's layout"};
+  enum { kBare, kOurs, kWithText, kLinked, kLayout, kPrograms };
   for (const auto* command : commands) Measure(watch, *command);  // fills the system's caches
   std::vector<double> shown[kPrograms], painted[kPrograms], rss[kPrograms], listing;
   std::printf("start-up, %d interleaved rounds (bare window, Orvellis, bare window with text, that window linked with "
-              "the sound libraries, sound library); load before: %s\n",
+              "the sound libraries, the linked window with the recorder's layout, sound library); load before: %s\n",
               rounds, LoadAverage().c_str());
   for (int round = 0; round < rounds; ++round) {
     Start measured[kPrograms];
@@ -130,6 +133,11 @@ int main(int argc, char** argv) {
               SpreadOf(painted[kLinked]).median, RatioText(painted[kLinked], painted[kWithText]).c_str(),
               SpreadOf(rss[kLinked]).median, RatioText(rss[kLinked], rss[kWithText]).c_str(),
               RatioText(painted[kOurs], painted[kLinked]).c_str(), RatioText(rss[kOurs], rss[kLinked]).c_str());
+  std::printf("  the linked window with the recorder's layout in plain Qt, against the window with text: first paint "
+              "%.1f ms, ratio %s; RSS %.1f MiB, ratio %s. Orvellis against it: first paint %s, RSS %s\n",
+              SpreadOf(painted[kLayout]).median, RatioText(painted[kLayout], painted[kWithText]).c_str(),
+              SpreadOf(rss[kLayout]).median, RatioText(rss[kLayout], rss[kWithText]).c_str(),
+              RatioText(painted[kOurs], painted[kLayout]).c_str(), RatioText(rss[kOurs], rss[kLayout]).c_str());
   std::printf("  the sound library's start (the server's inputs listed): %s ms (target a few ms)\n",
               SpreadText(SpreadOf(listing), "%.1f").c_str());
   std::printf("load after: %s\n", LoadAverage().c_str());
